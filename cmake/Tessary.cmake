@@ -1,0 +1,83 @@
+# Build helpers shared by every module.
+#
+#   tessary_library(name SOURCES a.cpp ... [DEPS lib ...] [PRIVATE_DEPS lib ...])
+#   tessary_test(name SOURCES a.cpp ... [DEPS lib ...] [LABELS tsan ...])
+#   tessary_bench(name SOURCES a.cpp ... [DEPS lib ...])
+#   tessary_fuzz(name SOURCES a.cpp ... [DEPS lib ...])
+#   tessary_add_subdirectories(dir)   adds every direct subfolder holding a CMakeLists.txt
+
+set(TESSARY_WARNINGS -Wall -Wextra -Wno-unused-parameter)
+
+if(TESSARY_SANITIZE)
+    set(_san -fsanitize=${TESSARY_SANITIZE} -fno-omit-frame-pointer)
+    if(TESSARY_SANITIZE MATCHES "undefined")
+        list(APPEND _san -fno-sanitize-recover=all)
+    endif()
+    add_compile_options(${_san})
+    add_link_options(${_san})
+endif()
+
+function(tessary_library name)
+    cmake_parse_arguments(A "" "" "SOURCES;DEPS;PRIVATE_DEPS" ${ARGN})
+    add_library(${name} STATIC ${A_SOURCES})
+    target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR}/platform)
+    target_compile_options(${name} PRIVATE ${TESSARY_WARNINGS})
+    target_link_libraries(${name} PUBLIC ${A_DEPS} PRIVATE ${A_PRIVATE_DEPS})
+    if(TESSARY_DEBUG_LOG)
+        target_compile_definitions(${name} PUBLIC DEBUG_LOG=1)
+    endif()
+endfunction()
+
+function(tessary_test name)
+    cmake_parse_arguments(A "" "" "SOURCES;DEPS;LABELS" ${ARGN})
+    if(TESSARY_TSAN_ONLY AND NOT "tsan" IN_LIST A_LABELS)
+        return()
+    endif()
+    add_executable(${name} ${A_SOURCES})
+    target_include_directories(${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
+    target_compile_options(${name} PRIVATE ${TESSARY_WARNINGS})
+    target_link_libraries(${name} PRIVATE ${A_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
+    target_compile_definitions(${name} PRIVATE
+        TESSARY_SOURCE_DIR="${PROJECT_SOURCE_DIR}" TESSARY_BINARY_DIR="${PROJECT_BINARY_DIR}")
+    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST PROPERTIES LABELS "${A_LABELS}"
+        ENVIRONMENT "TESSARY_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+endfunction()
+
+function(tessary_bench name)
+    cmake_parse_arguments(A "" "" "SOURCES;DEPS" ${ARGN})
+    add_executable(${name} ${A_SOURCES})
+    target_compile_options(${name} PRIVATE ${TESSARY_WARNINGS})
+    target_link_libraries(${name} PRIVATE ${A_DEPS} benchmark::benchmark benchmark::benchmark_main)
+endfunction()
+
+function(tessary_fuzz name)
+    cmake_parse_arguments(A "" "" "SOURCES;DEPS" ${ARGN})
+    add_executable(${name} ${A_SOURCES})
+    target_compile_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
+    target_link_options(${name} PRIVATE -fsanitize=fuzzer,address,undefined)
+    target_link_libraries(${name} PRIVATE ${A_DEPS})
+    # Seeds, when present, live in fuzz/corpus/<name>/ (copied so runs never write into the tree).
+    set(_corpus ${PROJECT_BINARY_DIR}/fuzz-corpus/${name})
+    file(MAKE_DIRECTORY ${_corpus})
+    if(EXISTS ${PROJECT_SOURCE_DIR}/fuzz/corpus/${name})
+        file(COPY ${PROJECT_SOURCE_DIR}/fuzz/corpus/${name}/ DESTINATION ${_corpus})
+    endif()
+    add_test(NAME ${name} COMMAND ${name} -max_total_time=${TESSARY_FUZZ_SECONDS} -rss_limit_mb=2048 ${_corpus})
+endfunction()
+
+function(tessary_add_subdirectories dir)
+    file(GLOB _children RELATIVE ${dir} ${dir}/*)
+    list(SORT _children)
+    foreach(child ${_children})
+        if(IS_DIRECTORY ${dir}/${child} AND EXISTS ${dir}/${child}/CMakeLists.txt)
+            add_subdirectory(${dir}/${child})
+        endif()
+    endforeach()
+endfunction()
+
+# Fuzz builds instrument every library for coverage; the targets add the fuzzer main.
+if(TESSARY_FUZZ)
+    add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
+    add_link_options(-fsanitize=address,undefined)
+    set(TESSARY_FUZZ_SECONDS 20 CACHE STRING "Seconds each fuzz target runs under ctest")
+endif()

@@ -1,0 +1,94 @@
+#pragma once
+// The headless engine: one instance drives a world frame by frame.
+//
+// Frame order (Step):
+//   1. time advances (deltaTime = dt * timeScale, frameCount + 1)
+//   2. the main-thread queue is drained (MainThread::Post from any thread)
+//   3. fixed steps: while the accumulator holds fixedDeltaTime, FixedUpdate on every component
+//   4. Start for components that have not started, then Update
+//   5. routines waiting for the next frame, for time, for a predicate or for an operation resume
+//   6. LateUpdate, then the per-frame hooks (AddFrameHook)
+//   7. end of frame: routines waiting for the end of the frame resume, due delayed destroys
+//      are queued, queued destroys run (OnDisable, OnDestroy, children first), then a
+//      requested scene load replaces the scene (objects not kept across loads are destroyed)
+//
+// Constructing an Engine makes it current (engines nest like a stack); the destructor
+// destroys every object (OnDisable/OnDestroy) and restores the previous engine.
+// Main thread only, except MainThread::Post.
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "engine/Event.h"
+#include "engine/Math.h"
+
+namespace engine {
+
+class Object;
+class GameObject;
+class Component;
+class Coroutine;
+
+struct EngineConfig
+{
+    float fixedDeltaTime = 0.02f;
+    bool realtimeClock = false; // true: Step() measures dt from the wall clock
+    std::filesystem::path persistentDataPath; // default: a fresh temporary folder
+    std::filesystem::path streamingAssetsPath;
+    std::filesystem::path dataPath;
+    std::filesystem::path resourcesPath; // packaged text resources: <resourcesPath>/<name>(.txt|.json|.bytes)
+    std::filesystem::path scenesPath;    // scene files: <scenesPath>/<name>.json
+    int screenWidth = 1080;
+    int screenHeight = 1920;
+    std::string platform = "Android"; // "Android", "IPhonePlayer", "LinuxPlayer"
+};
+
+class Engine
+{
+public:
+    explicit Engine(EngineConfig config = {});
+    ~Engine();
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    static Engine& Current(); // throws std::logic_error when no engine exists
+    static bool HasCurrent();
+
+    const EngineConfig& config() const { return m_config; }
+
+    // Runs one frame of `dt` unscaled seconds (ignored with the real-time clock).
+    void Step(float dt = 1.0f / 60.0f);
+    // Runs frames until `frames` have run or Application::Quit was called.
+    void Run(int frames, float dt = 1.0f / 60.0f);
+    bool quitRequested() const { return m_quitRequested; }
+
+    // Called after LateUpdate every frame, in the order added.
+    Event<> frameHooks;
+    // Raised after a scene finished loading, with its name.
+    Event<const std::string&> sceneLoaded;
+
+    // Every component registered in the world, in creation order (alive or pending destroy).
+    const std::vector<Component*>& allComponents() const { return m_components; }
+    std::vector<std::shared_ptr<GameObject>> rootObjects() const;
+
+    // Implementation hooks used by the other engine classes.
+    struct Impl;
+    Impl& impl() { return *m_impl; }
+
+private:
+    friend class GameObject;
+    friend class Component;
+    friend class Object;
+    friend class Application;
+    EngineConfig m_config;
+    std::unique_ptr<Impl> m_impl;
+    std::vector<Component*> m_components;
+    bool m_quitRequested = false;
+    Engine* m_previous = nullptr;
+};
+
+} // namespace engine

@@ -1,0 +1,59 @@
+#pragma once
+// The engine log. Every line goes to the sinks (stderr by default, with a level prefix)
+// and raises Application's log-message event. Safe to call from any thread; the event is
+// raised on the calling thread, as the engine it stands in for does.
+#include <functional>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace engine {
+
+// Numbering kept as the scripts know it.
+enum class LogType { Error = 0, Assert = 1, Warning = 2, Log = 3, Exception = 4 };
+
+const char* LogTypeName(LogType type); // "Error", "Assert", "Warning", "Log", "Exception"
+
+struct LogLine
+{
+    LogType type;
+    std::string message;
+    std::string stackTrace;
+};
+
+class Debug
+{
+public:
+    static void Log(std::string_view message);
+    static void LogWarning(std::string_view message);
+    static void LogError(std::string_view message);
+    static void LogException(std::string_view message, std::string_view stackTrace = {});
+    static void Write(LogType type, std::string_view message, std::string_view stackTrace = {});
+
+    // Lines are written to stderr unless this is off (tests may mute it).
+    static void SetStderrEnabled(bool on);
+};
+
+// Collects every log line while alive (for tests). Nesting is allowed.
+class LogCapture
+{
+public:
+    LogCapture();
+    ~LogCapture();
+    LogCapture(const LogCapture&) = delete;
+    LogCapture& operator=(const LogCapture&) = delete;
+
+    std::vector<LogLine> lines() const;
+    bool contains(std::string_view fragment) const;
+    size_t count(LogType type) const;
+    void clear();
+
+private:
+    friend class Debug;
+    void add(const LogLine& line);
+    mutable std::mutex m_mutex;
+    std::vector<LogLine> m_lines;
+};
+
+} // namespace engine

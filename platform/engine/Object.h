@@ -1,0 +1,53 @@
+#pragma once
+// Base of every engine object (scene objects, components, bundles, clips...).
+//
+// Ownership: engine objects are held by std::shared_ptr. Destroying one never frees it:
+// it stays a valid C++ object that reports IsAlive() == false, so handles kept by C++ or
+// by scripts can ask instead of crashing. A component counts as alive during its own
+// OnDisable and OnDestroy handlers.
+#include <cstdint>
+#include <memory>
+#include <string>
+
+namespace engine {
+
+class Object : public std::enable_shared_from_this<Object>
+{
+public:
+    Object();
+    virtual ~Object() = default;
+    Object(const Object&) = delete;
+    Object& operator=(const Object&) = delete;
+
+    bool IsAlive() const { return m_alive; }
+    int64_t GetInstanceID() const { return m_id; }
+    const std::string& name() const { return m_name; }
+    virtual void set_name(std::string n) { m_name = std::move(n); }
+
+    // Destroys a scene object or component at the end of the current frame, or after
+    // `delaySeconds` of scaled time. Other objects (bundles, clips...) die at once.
+    static void Destroy(const std::shared_ptr<Object>& obj, float delaySeconds = 0.0f);
+    static void DestroyImmediate(const std::shared_ptr<Object>& obj);
+    // Keeps a root scene object (or the root of a component's object) across scene loads.
+    static void DontDestroyOnLoad(const std::shared_ptr<Object>& obj);
+
+    // Called by the engine when the object dies; subclasses release their resources here.
+    virtual void OnObjectDestroyed() {}
+
+protected:
+    friend class Engine;
+    friend class GameObject;
+    void markDead() { m_alive = false; }
+
+private:
+    bool m_alive = true;
+    int64_t m_id;
+    std::string m_name;
+};
+
+// True when `obj` is non-null and alive (the engine's "truthy object" test).
+inline bool Alive(const Object* obj) { return obj && obj->IsAlive(); }
+template <typename T>
+bool Alive(const std::shared_ptr<T>& obj) { return obj && obj->IsAlive(); }
+
+} // namespace engine
