@@ -10,13 +10,16 @@
 //   }
 //   comp->StartCoroutine(Blink(comp));
 //
-// A routine runs at once up to its first co_await. It dies (its frame is destroyed without
-// resuming) when stopped, or when its component or object is destroyed or deactivated.
+// A routine runs at once up to its first co_await. Waits other than WaitForEndOfFrame
+// resume at the earliest on the frame after the one in which they began. It dies (its frame
+// is destroyed without resuming) when stopped, when its component or object is destroyed,
+// or when its object is deactivated; disabling the component alone does not stop it.
 // An exception escaping a routine is logged as an exception line and ends that routine.
 #include <coroutine>
 #include <exception>
 #include <functional>
 #include <memory>
+#include <utility>
 
 #include "engine/Event.h"
 
@@ -47,7 +50,7 @@ struct WaitForSecondsRealtime { float seconds; };
 // Resumes on the first frame at which the predicate is true (checked each frame).
 struct WaitUntil { std::function<bool()> predicate; };
 
-class Coroutine; // the running routine's handle, owned by the engine
+class Component;
 
 class Routine
 {
@@ -112,6 +115,31 @@ private:
         m_handle = {};
     }
     Handle m_handle;
+};
+
+// A started routine. The engine owns it while it runs; callers keep the handle to stop it.
+class Coroutine
+{
+public:
+    explicit Coroutine(Routine routine, Component* owner)
+        : m_routine(std::move(routine)), m_owner(owner)
+    {
+    }
+    Coroutine(const Coroutine&) = delete;
+    Coroutine& operator=(const Coroutine&) = delete;
+
+    // False once the routine finished, failed or was stopped.
+    bool isRunning() const { return !m_finished; }
+    Component* owner() const { return m_finished ? nullptr : m_owner; }
+
+private:
+    friend class Component;
+    friend class Engine; // the frame loop resumes and stops routines
+    Routine m_routine;
+    Component* m_owner;
+    int m_waitFrame = 0;     // frame at which the current wait began
+    bool m_resuming = false; // inside the routine's body: its frame must not be destroyed now
+    bool m_finished = false;
 };
 
 } // namespace engine

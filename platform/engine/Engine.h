@@ -5,7 +5,7 @@
 //   1. time advances (deltaTime = dt * timeScale, frameCount + 1)
 //   2. the main-thread queue is drained (MainThread::Post from any thread)
 //   3. fixed steps: while the accumulator holds fixedDeltaTime, FixedUpdate on every component
-//   4. Start for components that have not started, then Update
+//   4. Start for components that have not started (creation order), then Update
 //   5. routines waiting for the next frame, for time, for a predicate or for an operation resume
 //   6. LateUpdate, then the per-frame hooks (AddFrameHook)
 //   7. end of frame: routines waiting for the end of the frame resume, due delayed destroys
@@ -71,7 +71,8 @@ public:
     // Raised after a scene finished loading, with its name.
     Event<const std::string&> sceneLoaded;
 
-    // Every component registered in the world, in creation order (alive or pending destroy).
+    // Every component registered in the world, in creation order (alive or pending destroy;
+    // destroyed ones leave the list between phases). Transforms are not in it.
     const std::vector<Component*>& allComponents() const { return m_components; }
     std::vector<std::shared_ptr<GameObject>> rootObjects() const;
 

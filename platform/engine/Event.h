@@ -4,6 +4,7 @@
 // in that raise); handlers added during a raise are first called by the next raise.
 // Main-thread only unless stated otherwise by the owner.
 #include <cstdint>
+#include <exception>
 #include <functional>
 #include <utility>
 #include <vector>
@@ -51,21 +52,16 @@ public:
         return n;
     }
 
+    // An exception escaping a handler propagates to the caller (later handlers are skipped).
     void Raise(Args... args)
     {
-        ++m_depth;
-        size_t n = m_handlers.size();
-        for (size_t i = 0; i < n; ++i)
-        {
-            Handler h = m_handlers[i].fn; // copy: the handler may remove itself
-            if (h)
-                h(args...);
-        }
-        if (--m_depth == 0 && m_dirty)
-        {
-            std::erase_if(m_handlers, [](const Entry& e) { return !e.fn; });
-            m_dirty = false;
-        }
+        RaiseImpl(nullptr, args...);
+    }
+
+    // Every handler runs; an exception escaping one is handed to onError and the raise goes on.
+    void RaiseGuarded(const std::function<void(std::exception_ptr)>& onError, Args... args)
+    {
+        RaiseImpl(&onError, args...);
     }
 
 private:
@@ -74,6 +70,43 @@ private:
         Token token;
         Handler fn;
     };
+    void RaiseImpl(const std::function<void(std::exception_ptr)>* onError, Args&... args)
+    {
+        struct Depth // unwinds the depth even when a handler throws
+        {
+            Event& e;
+            explicit Depth(Event& ev) : e(ev) { ++e.m_depth; }
+            ~Depth()
+            {
+                if (--e.m_depth == 0 && e.m_dirty)
+                {
+                    std::erase_if(e.m_handlers, [](const Entry& x) { return !x.fn; });
+                    e.m_dirty = false;
+                }
+            }
+        } depth(*this);
+        size_t n = m_handlers.size();
+        for (size_t i = 0; i < n; ++i)
+        {
+            Handler h = m_handlers[i].fn; // copy: the handler may remove itself
+            if (!h)
+                continue;
+            if (!onError)
+            {
+                h(args...);
+                continue;
+            }
+            try
+            {
+                h(args...);
+            }
+            catch (...)
+            {
+                (*onError)(std::current_exception());
+            }
+        }
+    }
+
     std::vector<Entry> m_handlers;
     Token m_next = 0;
     int m_depth = 0;

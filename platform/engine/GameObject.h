@@ -23,7 +23,6 @@ namespace engine {
 
 class GameObject;
 class Transform;
-class Coroutine;
 
 class Component : public Object
 {
@@ -67,12 +66,14 @@ protected:
 private:
     friend class GameObject;
     friend class Engine;
-    GameObject* m_gameObject = nullptr; // owner outlives its components
+    // Set while attached; cleared when the component is destroyed or its object is freed.
+    GameObject* m_gameObject = nullptr;
     bool m_enabled = true;
     bool m_awoken = false;
     bool m_started = false;
     bool m_enabledCalled = false; // OnEnable ran and OnDisable has not
     bool m_destroyPending = false;
+    bool m_dying = false; // its destruction handlers are running
     uint64_t m_order = 0; // creation order
 };
 
@@ -109,10 +110,14 @@ public:
 
     ~GameObject() override;
 
+    // Renames the object and its components (a component's name is its object's).
+    void set_name(std::string n) override;
+
+    // The object's transform (a component that is not in the engine's update list).
     Transform* transform() const { return m_transform.get(); }
 
     bool activeSelf() const { return m_activeSelf; }
-    bool activeInHierarchy() const;
+    bool activeInHierarchy() const { return m_activeInHierarchy; }
     void SetActive(bool on);
 
     template <typename T, typename... Args>
@@ -124,6 +129,7 @@ public:
         return c;
     }
     // Adds an already constructed component (used by the class registry and scene loading).
+    // Throws std::logic_error for a destroyed object or a component attached elsewhere.
     void AddComponentInstance(const std::shared_ptr<Component>& c) { attach(c); }
 
     template <typename T>
@@ -152,6 +158,7 @@ public:
 
 private:
     friend class Engine;
+    friend class Object;
     friend class Transform;
     friend class Component;
     GameObject() = default;
@@ -160,7 +167,10 @@ private:
     std::shared_ptr<Transform> m_transform;
     std::vector<std::shared_ptr<Component>> m_components;
     bool m_activeSelf = true;
+    bool m_activeInHierarchy = true; // cached: this and every parent active
     bool m_dontDestroyOnLoad = false;
+    bool m_destroyPending = false;
+    bool m_dying = false;
     uint64_t m_order = 0;
 };
 

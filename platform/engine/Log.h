@@ -1,7 +1,8 @@
 #pragma once
-// The engine log. Every line goes to the sinks (stderr by default, with a level prefix)
-// and raises Application's log-message event. Safe to call from any thread; the event is
-// raised on the calling thread, as the engine it stands in for does.
+// The engine log. Every line goes to the sinks (stderr by default, as "[Warning] text",
+// then the stack trace on its own lines when there is one) and to every LogCapture alive.
+// Lines logged on the main thread also raise Application::logMessageReceived (a handler
+// that logs does not raise it again). Safe to call from any thread.
 #include <functional>
 #include <mutex>
 #include <string>

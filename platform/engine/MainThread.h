@@ -9,7 +9,10 @@ namespace engine {
 class MainThread
 {
 public:
+    // Posts to the current engine's queue; dropped when no engine exists. An exception
+    // escaping an action is logged and the next action runs.
     static void Post(std::function<void()> action);
+    // True on the thread that constructed the current engine.
     static bool IsMainThread();
 };
 

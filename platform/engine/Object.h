@@ -37,6 +37,7 @@ public:
 protected:
     friend class Engine;
     friend class GameObject;
+    friend class Component;
     void markDead() { m_alive = false; }
 
 private:

@@ -1,0 +1,7 @@
+#include "Framework/Utils/ApplicationUtil.h"
+
+namespace tessary {
+
+bool ApplicationUtil::ApplicationDestroy = false;
+
+} // namespace tessary
