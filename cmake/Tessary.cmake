@@ -39,8 +39,11 @@ function(tessary_test name)
     target_link_libraries(${name} PRIVATE ${A_DEPS} GTest::gtest GTest::gmock GTest::gtest_main)
     target_compile_definitions(${name} PRIVATE
         TESSARY_SOURCE_DIR="${PROJECT_SOURCE_DIR}" TESSARY_BINARY_DIR="${PROJECT_BINARY_DIR}")
-    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST PROPERTIES LABELS "${A_LABELS}"
-        ENVIRONMENT "TESSARY_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+    set(_props ENVIRONMENT "TESSARY_SOURCE_DIR=${PROJECT_SOURCE_DIR}")
+    if(A_LABELS)
+        list(APPEND _props LABELS "${A_LABELS}")
+    endif()
+    gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST PROPERTIES ${_props})
 endfunction()
 
 function(tessary_bench name)

@@ -1,0 +1,86 @@
+#include "ui/Text.h"
+
+namespace engine {
+
+namespace {
+
+template <typename T>
+bool Assign(T& field, T value)
+{
+    if (field == value)
+        return false;
+    field = std::move(value);
+    return true;
+}
+
+} // namespace
+
+void Text::set_text(std::u16string value)
+{
+    if (Assign(m_Text, std::move(value)))
+        SetAllDirty();
+}
+
+void Text::set_fontSize(int size)
+{
+    if (Assign(m_fontSize, size))
+        SetAllDirty();
+}
+
+void Text::set_fontStyle(FontStyle style)
+{
+    if (Assign(m_fontStyle, style))
+        SetAllDirty();
+}
+
+void Text::set_lineSpacing(float spacing)
+{
+    if (Assign(m_lineSpacing, spacing))
+        SetAllDirty();
+}
+
+void Text::set_supportRichText(bool on)
+{
+    if (Assign(m_richText, on))
+        SetAllDirty();
+}
+
+void Text::set_alignment(TextAnchor anchor)
+{
+    if (Assign(m_alignment, anchor))
+        SetAllDirty();
+}
+
+void Text::set_horizontalOverflow(HorizontalWrapMode mode)
+{
+    if (Assign(m_horizontalOverflow, mode))
+        SetAllDirty();
+}
+
+void Text::set_verticalOverflow(VerticalWrapMode mode)
+{
+    if (Assign(m_verticalOverflow, mode))
+        SetAllDirty();
+}
+
+void Text::set_rectSize(Vector2 size)
+{
+    if (Assign(m_rectSize, size))
+        SetAllDirty();
+}
+
+TextGenerationSettings Text::GetGenerationSettings(Vector2 extents) const
+{
+    TextGenerationSettings s;
+    s.fontSize = m_fontSize;
+    s.fontStyle = m_fontStyle;
+    s.lineSpacing = m_lineSpacing;
+    s.richText = m_richText;
+    s.textAnchor = m_alignment;
+    s.horizontalOverflow = m_horizontalOverflow;
+    s.verticalOverflow = m_verticalOverflow;
+    s.generationExtents = extents;
+    return s;
+}
+
+} // namespace engine

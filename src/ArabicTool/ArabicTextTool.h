@@ -1,0 +1,85 @@
+#pragma once
+// Right-to-left reordering of rendered lines for a renderer that lays characters out left
+// to right. `Convert` shapes a text and keeps it in logical order, so that it can be
+// measured and wrapped; `Reverse` then rewrites each wrapped line into visual order, with
+// the size, colour, bold and italic tags kept balanced on every line.
+//
+// Texts are UTF-16 code units; every index and length counts code units. Problems are
+// logged to the engine log with the prefix "[ArabicTool]" and processing goes on with what
+// has been built. Main thread only.
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+namespace tessary {
+
+enum class TagType : int
+{
+    TAG_TYPE_UNKNOW = -1,
+    TAG_TYPE_START = 0,
+    TAG_TYPE_END = 1,
+};
+
+// One rich-text tag: a row of the known-tag table, or a tag found in a text.
+class TagSt
+{
+public:
+    TagSt() = default;
+    TagSt(std::u16string start, std::u16string end, int pos, int len, int line)
+        : start(std::move(start)), end(std::move(end)), pos(pos), len(len), line(line)
+    {
+    }
+
+    std::u16string start; // opening prefix; for a found opening tag, the whole tag text
+    std::u16string end;   // the closing tag
+    int pos = -1;         // index of the tag's '<'
+    int len = 0;          // length from '<' to '>' inclusive
+    int line = -1;        // entry in which the tag was found
+};
+
+class ArabicTextTool
+{
+public:
+    // Shapes the Arabic runs (diacritics shown, Western digits) in logical order. A text
+    // without Arabic comes back unchanged.
+    static std::u16string Convert(std::u16string_view text);
+
+    // Cuts `text` into lines of the given lengths and reorders each; lines are joined by
+    // "\n". Negative lengths count as 0; text past the last line is dropped. Returns ""
+    // for an empty text or no lengths.
+    static std::u16string Reverse(std::u16string_view text, const std::vector<int>& lineinfo,
+                                  bool rtl);
+
+    static bool HasArabicChar(std::u16string_view str);
+    static bool IsArabicChar(char16_t code);
+    static std::u16string ReverseString(std::u16string_view input);
+
+    // Finds the next known tag at or after `startPos`. On success fills start, end, pos and
+    // len of `outTag` and sets `tagType`; on failure leaves both as they were.
+    static bool FindNextTag(std::u16string_view str, int startPos, TagSt& outTag,
+                            TagType& tagType);
+
+private:
+    friend struct ArabicTextToolAccess; // tests
+
+    static constexpr int INIT_STRING_LENGTH = 128;
+
+    using List = std::vector<std::u16string>;
+
+    static const std::vector<TagSt>& TagList();
+    static bool IsStartTag(std::u16string_view s);
+    static bool IsEndTag(std::u16string_view s);
+    static void GenerateBlockList(std::u16string_view text, List& retList, bool needSpacial,
+                                  bool isLinkPunction, bool isConvertPunctuation);
+    static void GenerateSectionList(std::u16string_view text, List& retList);
+    static void GenerateNodeList(const List& sections, List& retList);
+    static void GenerateSentenceListByNodeList(const List& nodes, List& retList);
+    static void PreDealTag(List& entries);
+    static void SwapTag(List& sections);
+    static std::u16string ReverseBlock(std::u16string_view block);
+    static std::u16string ReverseSection(std::u16string_view section, bool rtl);
+    static std::u16string DealSpacialLine(std::u16string_view line);
+};
+
+} // namespace tessary
