@@ -66,6 +66,8 @@ function(tessary_fuzz name)
         file(COPY ${PROJECT_SOURCE_DIR}/fuzz/corpus/${name}/ DESTINATION ${_corpus})
     endif()
     add_test(NAME ${name} COMMAND ${name} -max_total_time=${TESSARY_FUZZ_SECONDS} -rss_limit_mb=2048 ${_corpus})
+    set_tests_properties(${name} PROPERTIES LABELS fuzz)
+    set_property(GLOBAL APPEND PROPERTY TESSARY_FUZZ_TARGETS ${name})
 endfunction()
 
 function(tessary_add_subdirectories dir)
@@ -84,3 +86,4 @@ if(TESSARY_FUZZ)
     add_link_options(-fsanitize=address,undefined)
     set(TESSARY_FUZZ_SECONDS 20 CACHE STRING "Seconds each fuzz target runs under ctest")
 endif()
+

@@ -17,8 +17,8 @@ if [ "${SKIP_FUZZ:-0}" != 1 ] && command -v clang++-14 >/dev/null; then
     configure build/fuzz -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_C_COMPILER=clang-14 \
         -DCMAKE_CXX_COMPILER=clang++-14 -DTESSARY_FUZZ=ON -DTESSARY_TESTS=OFF -DTESSARY_BENCH=OFF \
         -DTESSARY_FUZZ_SECONDS="$FUZZ_SECONDS"
-    cmake --build build/fuzz -j"$JOBS"
-    ctest --test-dir build/fuzz -j"$JOBS" --output-on-failure
+    cmake --build build/fuzz -j"$JOBS" --target fuzz_all
+    ctest --test-dir build/fuzz -j"$JOBS" -L fuzz --output-on-failure
 fi
 
 if [ "${SKIP_SANITIZERS:-0}" != 1 ]; then
