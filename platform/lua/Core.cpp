@@ -1,0 +1,748 @@
+// Proxies, members, errors and handles of the binding layer.
+//
+// Error discipline: binding code may throw C++ exceptions (conversion failures, errors of the
+// bound C++ code, lua::Error from nested calls). Guarded catches them, copies the message onto
+// the Lua stack, lets the exception object die, and only then raises the Lua error. LuaJIT on
+// x86-64 unwinds C++ frames when a Lua error passes through them, so RAII in binding code is
+// safe, but an escaping C++ exception would reach the script as a bare "C++ exception". Never
+// use catch (...) on the way: it would swallow LuaJIT's own unwinding.
+#include <cstdio>
+#include <cstring>
+#include <mutex>
+#include <unordered_map>
+
+#include "lua/Stack.h"
+
+namespace lua {
+
+Error::Error(std::string message, std::string traceback)
+    : std::runtime_error(traceback.empty() ? message : message + "\n" + traceback),
+      m_message(std::move(message)), m_traceback(std::move(traceback))
+{
+}
+
+namespace detail {
+
+namespace {
+
+struct TypeRegistry
+{
+    std::mutex mutex;
+    std::unordered_map<const std::type_info*, TypeInfo*> byType;
+    std::vector<std::unique_ptr<TypeInfo>> all;
+};
+
+TypeRegistry& Types()
+{
+    static TypeRegistry r;
+    return r;
+}
+
+thread_local StateData* t_current = nullptr;
+
+// Raised for calls on objects the engine destroyed; reported with the member's name.
+class DestroyedError : public std::runtime_error
+{
+public:
+    using std::runtime_error::runtime_error;
+};
+
+std::string NameOf(const TypeInfo& t)
+{
+    return t.name.empty() ? std::string(t.cpp->name()) : t.name;
+}
+
+} // namespace
+
+TypeInfo& NewType(const std::type_info& cpp, bool (*isAlive)(const void*))
+{
+    auto& r = Types();
+    std::lock_guard lock(r.mutex);
+    auto it = r.byType.find(&cpp);
+    if (it != r.byType.end())
+        return *it->second;
+    auto t = std::make_unique<TypeInfo>();
+    t->cpp = &cpp;
+    t->isAlive = isAlive;
+    t->id = int(r.all.size());
+    TypeInfo* raw = t.get();
+    r.all.push_back(std::move(t));
+    r.byType.emplace(&cpp, raw);
+    return *raw;
+}
+
+const TypeInfo* FindType(const std::type_info& cpp)
+{
+    auto& r = Types();
+    std::lock_guard lock(r.mutex);
+    auto it = r.byType.find(&cpp);
+    if (it != r.byType.end())
+        return it->second;
+    // type_info objects may be duplicated across shared objects; names are unique.
+    for (auto& t : r.all)
+        if (*t->cpp == cpp)
+            return t.get();
+    return nullptr;
+}
+
+bool IsA(const TypeInfo* type, const TypeInfo* base)
+{
+    for (; type; type = type->parent)
+    {
+        if (type == base)
+            return true;
+        for (auto& i : type->interfaces)
+            if (IsA(i.type, base))
+                return true;
+    }
+    return false;
+}
+
+void* CastTo(const TypeInfo* from, void* p, const TypeInfo* to)
+{
+    for (; from; from = from->parent)
+    {
+        if (from == to)
+            return p;
+        for (auto& i : from->interfaces)
+            if (void* q = CastTo(i.type, i.cast(p), to))
+                return q;
+        p = from->toParent ? from->toParent(p) : p;
+    }
+    return nullptr;
+}
+
+static const TypeInfo* RootOf(const TypeInfo* t)
+{
+    while (t->parent)
+        t = t->parent;
+    return t;
+}
+
+ClassSlot& StateData::Slot(const TypeInfo& type)
+{
+    if (size_t(type.id) >= classes.size())
+        classes.resize(size_t(type.id) + 1);
+    return classes[size_t(type.id)];
+}
+
+static int g_registryKey;
+
+StateData* Data(lua_State* L)
+{
+    // Inside a binding call on this very thread (the common case): no lookup at all.
+    if (t_current && t_current->current == L)
+        return t_current;
+    void* ud = nullptr;
+    lua_getallocf(L, &ud);
+    if (t_current && ud && t_current->allocUd == ud)
+        return t_current;
+    lua_pushlightuserdata(L, &g_registryKey);
+    lua_rawget(L, LUA_REGISTRYINDEX);
+    auto* sd = static_cast<StateData*>(lua_touserdata(L, -1));
+    lua_pop(L, 1);
+    if (!sd)
+        throw std::logic_error("Lua state without the binding layer");
+    return sd;
+}
+
+void* RegistryKey()
+{
+    return &g_registryKey;
+}
+
+CallScope::CallScope(StateData* sd, lua_State* L)
+    : m_sd(sd), m_prevThread(sd->current), m_prevData(t_current)
+{
+    sd->current = L;
+    t_current = sd;
+}
+
+CallScope::~CallScope()
+{
+    m_sd->current = m_prevThread;
+    t_current = m_prevData;
+}
+
+// ---- errors ------------------------------------------------------------------------------
+
+const char* TypeNameAt(lua_State* L, int idx)
+{
+    if (lua_type(L, idx) == LUA_TUSERDATA)
+        if (Holder* h = ToHolder(L, idx); h && h->type)
+            return h->type->name.empty() ? h->type->cpp->name() : h->type->name.c_str();
+    if (lua_type(L, idx) == LUA_TNONE)
+        return "no value";
+    return luaL_typename(L, idx);
+}
+
+void TypeError(lua_State* L, int idx, const char* expected)
+{
+    throw ArgError(idx, std::string(expected) + " expected, got " + TypeNameAt(L, idx));
+}
+
+void EnumError(lua_State* L, int idx, const EnumTable& table)
+{
+    const std::string name = table.name.empty() ? "enum" : table.name;
+    if (lua_type(L, idx) != LUA_TSTRING)
+        TypeError(L, idx, name.c_str());
+    std::string names;
+    for (auto& [n, v] : table.values)
+        names += (names.empty() ? "" : ", ") + n;
+    throw ArgError(idx,
+        "invalid " + name + " '" + lua_tostring(L, idx) + "' (expected one of: " + names + ")");
+}
+
+int RaiseFailure(lua_State* L, const Member* m, int kind, int index)
+{
+    // [-1] message
+    const char* msg = lua_tostring(L, -1);
+    const char* name = m ? m->name.c_str() : "?";
+    if (kind == 2)
+        return lua_error(L); // a script's own error: keep it as it is
+    if (kind == 1)
+    {
+        const MemberKind mk = m ? m->kind : MemberKind::Static;
+        if (mk == MemberKind::Setter && index >= 2)
+            return luaL_error(L, "bad value for '%s' (%s)", name, msg);
+        int pos = index;
+        if (mk == MemberKind::Method || mk == MemberKind::Getter || mk == MemberKind::Setter ||
+            mk == MemberKind::Constructor)
+            pos = index - 1;
+        if (pos <= 0 && mk != MemberKind::Static && mk != MemberKind::Constructor)
+            return luaL_error(L, "bad self for '%s' (%s)", name, msg);
+        return luaL_error(L, "bad argument #%d to '%s' (%s)", pos, name, msg);
+    }
+    if (!m)
+        return luaL_error(L, "%s", msg);
+    return luaL_error(L, "%s: %s", name, msg);
+}
+
+// ---- members -----------------------------------------------------------------------------
+
+int Member::Invoke(lua_State* L, int first)
+{
+    if (overloads.size() == 1)
+        return overloads[0]->Call(L, first);
+    const int top = lua_gettop(L);
+    for (auto& o : overloads)
+        if (o->Match(L, first, top))
+            return o->Call(L, first);
+    std::string types;
+    for (int i = kind == MemberKind::Method ? first + 1 : first; i <= top; ++i)
+        types += std::string(types.empty() ? "" : ", ") + TypeNameAt(L, i);
+    throw std::runtime_error("no overload takes (" + types + ")");
+}
+
+int MemberEntry(lua_State* L)
+{
+    auto* m = static_cast<Member*>(lua_touserdata(L, lua_upvalueindex(1)));
+    return Guarded(L, m->sd, m, [&] { return m->Invoke(L, 1); });
+}
+
+Member* NewMember(StateData* sd, std::string name, MemberKind kind)
+{
+    auto m = std::make_unique<Member>();
+    m->sd = sd;
+    m->name = std::move(name);
+    m->kind = kind;
+    sd->members.push_back(std::move(m));
+    return sd->members.back().get();
+}
+
+void PushMember(lua_State* L, Member* m)
+{
+    lua_pushlightuserdata(L, m);
+    lua_pushcclosure(L, MemberEntry, 1);
+}
+
+void PushOwnedMember(lua_State* L, std::unique_ptr<Member> m)
+{
+    m->sd = Data(L);
+    Member* raw = m.get();
+    PushCopy(L, std::move(m)); // [-1] box owning the member
+    lua_pushlightuserdata(L, raw);
+    lua_insert(L, -2);
+    lua_pushcclosure(L, MemberEntry, 2);
+}
+
+// ---- proxies -----------------------------------------------------------------------------
+
+Holder* ToHolder(lua_State* L, int idx)
+{
+    if (lua_type(L, idx) != LUA_TUSERDATA || !lua_getmetatable(L, idx))
+        return nullptr;
+    const void* mt = lua_topointer(L, -1);
+    lua_pop(L, 1);
+    StateData* sd = Data(L);
+    if (mt != sd->proxyMtPtr)
+        return nullptr;
+    auto* h = static_cast<Holder*>(lua_touserdata(L, idx));
+    return h->type ? h : nullptr;
+}
+
+static Holder* NewHolder(lua_State* L, StateData* sd, size_t extra, size_t align, void** room)
+{
+    const size_t head = (sizeof(Holder) + align - 1) / align * align;
+    void* mem = lua_newuserdata(L, head + extra + (align > 8 ? align : 0));
+    auto* h = new (mem) Holder();
+    if (room)
+    {
+        auto addr = reinterpret_cast<uintptr_t>(mem) + head;
+        addr = (addr + align - 1) / align * align;
+        *room = reinterpret_cast<void*>(addr);
+    }
+    ++sd->stats.proxies;
+    lua_rawgeti(L, LUA_REGISTRYINDEX, sd->proxyMt);
+    lua_setmetatable(L, -2);
+    return h;
+}
+
+void SetParent(
+    TypeInfo& type, TypeInfo& parent, void* (*toParent)(void*), void* (*fromParent)(void*))
+{
+    auto& r = Types();
+    std::lock_guard lock(r.mutex);
+    if (type.parent == &parent)
+        return;
+    type.parent = &parent;
+    type.toParent = toParent;
+    type.fromParent = fromParent;
+    parent.children.push_back(&type);
+}
+
+void AddInterface(TypeInfo& type, TypeInfo& iface, void* (*cast)(void*))
+{
+    auto& r = Types();
+    std::lock_guard lock(r.mutex);
+    for (auto& i : type.interfaces)
+        if (i.type == &iface)
+            return;
+    type.interfaces.push_back({&iface, cast});
+}
+
+// The most derived registered class of an object known as `st`.
+const TypeInfo* Resolve(
+    const TypeInfo& st, void* p, const void* mostDerived, const std::type_info& dynamic, void** out)
+{
+    *out = p;
+    if (dynamic == *st.cpp)
+        return &st;
+    if (const TypeInfo* t = FindType(dynamic); t && IsA(t, &st))
+    {
+        *out = const_cast<void*>(mostDerived);
+        return t;
+    }
+    // An unregistered subclass: walk down through checked casts.
+    const TypeInfo* cur = &st;
+    for (bool deeper = true; deeper;)
+    {
+        deeper = false;
+        for (const TypeInfo* child : cur->children)
+        {
+            if (!child->fromParent)
+                continue;
+            if (void* q = child->fromParent(*out))
+            {
+                cur = child;
+                *out = q;
+                deeper = true;
+                break;
+            }
+        }
+    }
+    return cur;
+}
+
+void PushObject(lua_State* L, const TypeInfo& staticType, void* p, const void* mostDerived,
+    const std::type_info& dynamic, std::shared_ptr<void> strong)
+{
+    StateData* sd = Data(L);
+    void* ptr = nullptr;
+    const TypeInfo* type = Resolve(staticType, p, mostDerived, dynamic, &ptr);
+    lua_checkstack(L, 4);
+    lua_rawgeti(L, LUA_REGISTRYINDEX, sd->cache);
+    lua_pushlightuserdata(L, const_cast<void*>(mostDerived));
+    lua_rawget(L, -2); // [-2] cache [-1] proxy or nil
+    if (lua_type(L, -1) == LUA_TUSERDATA)
+    {
+        auto* h = static_cast<Holder*>(lua_touserdata(L, -1));
+        if (h->type && !h->dead && RootOf(h->type) == RootOf(type))
+        {
+            if (type != h->type && IsA(type, h->type))
+            {
+                h->type = type;
+                h->ptr = ptr;
+            }
+            if (h->owner == Owner::Borrowed && strong)
+            {
+                h->strong = std::move(strong);
+                h->owner = Owner::Shared;
+            }
+            lua_remove(L, -2);
+            return;
+        }
+    }
+    lua_pop(L, 1); // [-1] cache
+    Holder* h = NewHolder(L, sd, 0, alignof(Holder), nullptr);
+    h->type = type;
+    h->ptr = ptr;
+    h->owner = strong ? Owner::Shared : Owner::Borrowed;
+    h->strong = std::move(strong);
+    h->cached = true;
+    lua_pushlightuserdata(L, const_cast<void*>(mostDerived));
+    lua_pushvalue(L, -2);
+    lua_rawset(L, -4); // cache[address] = proxy
+    lua_remove(L, -2);
+}
+
+void* NewValue(lua_State* L, const TypeInfo& type, size_t size, size_t align, Holder** holder)
+{
+    StateData* sd = Data(L);
+    void* room = nullptr;
+    Holder* h = NewHolder(L, sd, size, align < alignof(Holder) ? alignof(Holder) : align, &room);
+    h->type = &type;
+    h->ptr = room;
+    h->owner = Owner::Value;
+    *holder = h;
+    return room;
+}
+
+void* CheckObject(lua_State* L, int idx, const TypeInfo& want, Want mode, Holder** holder)
+{
+    const int t = lua_type(L, idx);
+    if (t <= LUA_TNIL)
+    {
+        if (mode == Want::Ptr)
+            return nullptr;
+        TypeError(L, idx, NameOf(want).c_str());
+    }
+    Holder* h = ToHolder(L, idx);
+    void* p = h ? CastTo(h->type, h->ptr, &want) : nullptr;
+    if (!p)
+        TypeError(L, idx, NameOf(want).c_str());
+    if (h->dead)
+    {
+        if (mode == Want::Ptr)
+            return nullptr;
+        throw DestroyedError("attempt to use a destroyed " + NameOf(*h->type));
+    }
+    if (mode == Want::Self && h->type->isAlive && !h->type->isAlive(h->ptr))
+        throw DestroyedError("attempt to use a destroyed " + NameOf(*h->type));
+    if (holder)
+        *holder = h;
+    return p;
+}
+
+bool MatchObject(lua_State* L, int idx, const TypeInfo& want, bool nilOk)
+{
+    if (lua_type(L, idx) <= LUA_TNIL)
+        return nilOk;
+    Holder* h = ToHolder(L, idx);
+    return h && IsA(h->type, &want);
+}
+
+// ---- bridges -----------------------------------------------------------------------------
+
+Bridge::~Bridge()
+{
+    StateData* sd = anchor ? anchor->sd : nullptr;
+    if (!sd)
+        return;
+    luaL_unref(sd->L, LUA_REGISTRYINDEX, ref);
+    --sd->stats.bridges;
+    auto it = sd->bridges.find(identity);
+    if (it != sd->bridges.end() && it->second.expired())
+        sd->bridges.erase(it);
+}
+
+std::shared_ptr<Bridge> BridgeFor(lua_State* L, int idx)
+{
+    StateData* sd = Data(L);
+    const void* id = lua_topointer(L, idx);
+    auto it = sd->bridges.find(id);
+    if (it != sd->bridges.end())
+        if (auto b = it->second.lock())
+            return b;
+    auto b = std::make_shared<Bridge>();
+    b->anchor = sd->anchor;
+    lua_pushvalue(L, idx);
+    b->ref = luaL_ref(L, LUA_REGISTRYINDEX);
+    b->identity = id;
+    ++sd->stats.bridges;
+    sd->bridges[id] = b;
+    return b;
+}
+
+// ---- calls from C++ ----------------------------------------------------------------------
+
+void PCall(StateData* sd, lua_State* L, int nargs, int nresults)
+{
+    const int base = lua_gettop(L) - nargs; // the function
+    lua_rawgeti(L, LUA_REGISTRYINDEX, sd->traceback);
+    lua_insert(L, base);
+    sd->lastTraceback.clear();
+    const int rc = lua_pcall(L, nargs, nresults, base);
+    lua_remove(L, base);
+    if (rc == 0)
+        return;
+    std::string message;
+    if (lua_type(L, -1) == LUA_TSTRING || lua_type(L, -1) == LUA_TNUMBER)
+        message = lua_tostring(L, -1);
+    else
+        message = std::string("(error object is a ") + luaL_typename(L, -1) + " value)";
+    lua_pop(L, 1);
+    throw Error(std::move(message), std::move(sd->lastTraceback));
+}
+
+static int ProtectedGetFn(lua_State* L)
+{
+    lua_gettable(L, 1);
+    return 1;
+}
+
+static int ProtectedSetFn(lua_State* L)
+{
+    lua_settable(L, 1);
+    return 0;
+}
+
+void ProtectedGet(StateData* sd, lua_State* L)
+{
+    lua_rawgeti(L, LUA_REGISTRYINDEX, sd->protectedGet);
+    lua_insert(L, -3);
+    PCall(sd, L, 2, 1);
+}
+
+void ProtectedSet(StateData* sd, lua_State* L)
+{
+    lua_rawgeti(L, LUA_REGISTRYINDEX, sd->protectedSet);
+    lua_insert(L, -4);
+    PCall(sd, L, 3, 0);
+}
+
+lua_CFunction ProtectedGetFunction()
+{
+    return ProtectedGetFn;
+}
+
+lua_CFunction ProtectedSetFunction()
+{
+    return ProtectedSetFn;
+}
+
+} // namespace detail
+
+// ---- handles -----------------------------------------------------------------------------
+
+Ref::Ref(lua_State* L, int idx)
+{
+    if (lua_type(L, idx) == LUA_TNONE)
+        return;
+    detail::StateData* sd = detail::Data(L);
+    m_anchor = sd->anchor;
+    lua_pushvalue(L, idx);
+    m_ref = luaL_ref(L, LUA_REGISTRYINDEX);
+    if (m_ref >= 0)
+        ++sd->stats.liveRefs;
+}
+
+Ref::Ref(const Ref& o) : m_anchor(o.m_anchor)
+{
+    detail::StateData* sd = m_anchor ? m_anchor->sd : nullptr;
+    if (!sd || o.m_ref < 0)
+    {
+        m_ref = o.m_ref;
+        return;
+    }
+    lua_rawgeti(sd->L, LUA_REGISTRYINDEX, o.m_ref);
+    m_ref = luaL_ref(sd->L, LUA_REGISTRYINDEX);
+    ++sd->stats.liveRefs;
+}
+
+Ref::Ref(Ref&& o) noexcept
+    : m_anchor(std::move(o.m_anchor)), m_ref(std::exchange(o.m_ref, LUA_NOREF))
+{
+}
+
+Ref& Ref::operator=(const Ref& o)
+{
+    if (this != &o)
+        *this = Ref(o);
+    return *this;
+}
+
+Ref& Ref::operator=(Ref&& o) noexcept
+{
+    if (this != &o)
+    {
+        release();
+        m_anchor = std::move(o.m_anchor);
+        m_ref = std::exchange(o.m_ref, LUA_NOREF);
+    }
+    return *this;
+}
+
+Ref::~Ref()
+{
+    release();
+}
+
+void Ref::release() noexcept
+{
+    detail::StateData* sd = m_anchor ? m_anchor->sd : nullptr;
+    if (sd && m_ref >= 0)
+    {
+        luaL_unref(sd->L, LUA_REGISTRYINDEX, m_ref);
+        --sd->stats.liveRefs;
+    }
+    m_ref = LUA_NOREF;
+    m_anchor.reset();
+}
+
+detail::StateData* Ref::data() const
+{
+    detail::StateData* sd = m_anchor ? m_anchor->sd : nullptr;
+    if (!sd)
+        throw std::logic_error(m_anchor ? "Lua handle into a closed state" : "empty Lua handle");
+    return sd;
+}
+
+lua_State* Ref::state() const
+{
+    detail::StateData* sd = m_anchor ? m_anchor->sd : nullptr;
+    return sd ? sd->L : nullptr;
+}
+
+void Ref::push(lua_State* L) const
+{
+    detail::StateData* sd = m_anchor ? m_anchor->sd : nullptr;
+    if (!sd || m_ref < 0)
+        lua_pushnil(L);
+    else
+        lua_rawgeti(L, LUA_REGISTRYINDEX, m_ref);
+}
+
+int Ref::type() const
+{
+    detail::StateData* sd = m_anchor ? m_anchor->sd : nullptr;
+    if (!sd || m_ref < 0)
+        return LUA_TNIL;
+    lua_State* L = sd->Thread();
+    lua_rawgeti(L, LUA_REGISTRYINDEX, m_ref);
+    int t = lua_type(L, -1);
+    lua_pop(L, 1);
+    return t;
+}
+
+bool Ref::isNil() const
+{
+    return type() == LUA_TNIL;
+}
+
+std::string Ref::toString() const
+{
+    detail::StateData* sd = m_anchor ? m_anchor->sd : nullptr;
+    if (!sd || m_ref < 0)
+        return "nil";
+    lua_State* L = sd->Thread();
+    detail::TopGuard guard(L);
+    push(L);
+    switch (lua_type(L, -1))
+    {
+    case LUA_TSTRING:
+    case LUA_TNUMBER:
+    {
+        size_t len = 0;
+        const char* s = lua_tolstring(L, -1, &len);
+        return std::string(s, len);
+    }
+    case LUA_TBOOLEAN:
+        return lua_toboolean(L, -1) ? "true" : "false";
+    default:
+    {
+        char buf[64];
+        std::snprintf(buf, sizeof buf, "%s: %p", luaL_typename(L, -1), lua_topointer(L, -1));
+        return buf;
+    }
+    }
+}
+
+bool operator==(const Ref& a, const Ref& b)
+{
+    detail::StateData* sa = a.m_anchor ? a.m_anchor->sd : nullptr;
+    detail::StateData* sb = b.m_anchor ? b.m_anchor->sd : nullptr;
+    const bool nilA = !sa || a.m_ref < 0, nilB = !sb || b.m_ref < 0;
+    if (nilA || nilB)
+        return nilA && nilB;
+    if (sa != sb)
+        return false;
+    lua_State* L = sa->Thread();
+    a.push(L);
+    b.push(L);
+    bool eq = lua_rawequal(L, -1, -2) != 0;
+    lua_pop(L, 2);
+    return eq;
+}
+
+Table Table::New(lua_State* L, int narr, int nrec)
+{
+    lua_createtable(L, narr, nrec);
+    Table t(L, -1);
+    lua_pop(L, 1);
+    return t;
+}
+
+Table Table::metatable() const
+{
+    detail::StateData* sd = data();
+    lua_State* L = sd->Thread();
+    detail::TopGuard guard(L);
+    push(L);
+    if (!lua_getmetatable(L, -1))
+        return Table();
+    return Table(L, -1);
+}
+
+void Table::setMetatable(const Table& mt) const
+{
+    detail::StateData* sd = data();
+    lua_State* L = sd->Thread();
+    detail::TopGuard guard(L);
+    push(L);
+    if (mt.isNil())
+        lua_pushnil(L);
+    else
+        mt.push(L);
+    lua_setmetatable(L, -2);
+}
+
+size_t Table::length() const
+{
+    detail::StateData* sd = data();
+    lua_State* L = sd->Thread();
+    detail::TopGuard guard(L);
+    push(L);
+    return lua_objlen(L, -1);
+}
+
+std::vector<std::pair<Ref, Ref>> Table::pairs() const
+{
+    detail::StateData* sd = data();
+    lua_State* L = sd->Thread();
+    detail::TopGuard guard(L);
+    std::vector<std::pair<Ref, Ref>> out;
+    push(L);
+    if (lua_type(L, -1) != LUA_TTABLE)
+        return out;
+    const int t = lua_gettop(L);
+    lua_pushnil(L);
+    while (lua_next(L, t))
+    {
+        out.emplace_back(Ref(L, -2), Ref(L, -1));
+        lua_pop(L, 1);
+    }
+    return out;
+}
+
+} // namespace lua

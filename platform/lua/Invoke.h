@@ -1,0 +1,538 @@
+#pragma once
+// Calling C++ callables with Lua arguments: argument kinds, defaults, out parameters.
+//
+// Parameters read one Lua value each, in order:
+//   T, const T&, T&& (value types)     converted copy; nil/none takes the default when given
+//   T& (value types, not const)        ref/out: read when given (else default or T{}), and its
+//                                      final value is returned after the result
+//   std::string_view, const char*      view of the Lua string (valid during the call)
+//   C&, const C&  (host classes)       the object; nil is an error
+//   C*, std::shared_ptr<C>             the object or null for nil
+//   C (host class by value)            a copy (move-only values such as routines are handed over)
+#include <functional>
+#include <tuple>
+#include <type_traits>
+#include <utility>
+#include <variant>
+
+namespace lua {
+
+// Trailing default arguments: .Method("Load", &Loader::Load, lua::Defaults(false, 0)).
+template <class... D>
+struct Defaults
+{
+    std::tuple<D...> values;
+    Defaults(D... d) : values(std::move(d)...) {}
+};
+Defaults()->Defaults<>;
+
+// Picks one C++ overload by signature: lua::Pick<int(int)>(&Counter::Add),
+// lua::Pick<int(int) const>(&Counter::Get), lua::Pick<void(float)>(&Free).
+template <class Sig, class C>
+constexpr auto Pick(Sig C::*p)
+{
+    return p;
+}
+template <class Sig>
+constexpr auto Pick(Sig* p)
+{
+    return p;
+}
+
+// The remaining Lua arguments of a call, as the last parameter (params-style lists):
+//     .Static("LogFormat", [](std::string_view format, lua::Varargs args) { ... args.get<int>(0) })
+// Valid during the call only.
+class Varargs
+{
+public:
+    Varargs(lua_State* L, int first, int count) : m_L(L), m_first(first), m_count(count) {}
+    int size() const { return m_count; }
+    int index(int i) const { return m_first + i; } // stack index of the i-th (0-based)
+    int type(int i) const { return lua_type(m_L, m_first + i); }
+    lua_State* state() const { return m_L; }
+    template <class T>
+    T get(int i) const
+    {
+        return detail::Get<T>(m_L, m_first + i);
+    }
+
+private:
+    lua_State* m_L;
+    int m_first;
+    int m_count;
+};
+
+namespace detail {
+
+template <class... T>
+struct List
+{
+};
+
+template <class F, class = void>
+struct FnSig;
+
+template <class R, class... A>
+struct FnSig<R (*)(A...), void>
+{
+    using Ret = R;
+    using Args = List<A...>;
+    using Class = void;
+    static constexpr bool kConst = false;
+};
+template <class R, class... A>
+struct FnSig<R (*)(A...) noexcept, void> : FnSig<R (*)(A...)>
+{
+};
+
+#define LUA_DETAIL_MEMFN(QUAL, CONST)                                                              \
+    template <class R, class C, class... A>                                                        \
+    struct FnSig<R (C::*)(A...) QUAL, void>                                                        \
+    {                                                                                              \
+        using Ret = R;                                                                             \
+        using Args = List<A...>;                                                                   \
+        using Class = C;                                                                           \
+        static constexpr bool kConst = CONST;                                                      \
+    };
+LUA_DETAIL_MEMFN(, false)
+LUA_DETAIL_MEMFN(const, true)
+LUA_DETAIL_MEMFN(noexcept, false)
+LUA_DETAIL_MEMFN(const noexcept, true)
+LUA_DETAIL_MEMFN(&, false)
+LUA_DETAIL_MEMFN(const&, true)
+#undef LUA_DETAIL_MEMFN
+
+// Lambdas and other function objects: the call operator's parameters.
+template <class F>
+struct FnSig<F, std::void_t<decltype(&F::operator())>>
+{
+    using M = FnSig<decltype(&F::operator())>;
+    using Ret = typename M::Ret;
+    using Args = typename M::Args;
+    using Class = void;
+    static constexpr bool kConst = false;
+};
+
+// The receiver of a method (read with the destroyed-object check).
+template <class X>
+struct Self
+{
+};
+
+enum class ArgKind
+{
+    Value,
+    Out,
+    StrView,
+    CStr,
+    U16View,
+    Rest,
+    ObjRef,
+    ObjPtr,
+    ObjShared,
+    ObjCopy,
+};
+
+template <class P>
+constexpr ArgKind KindOf()
+{
+    using D = std::remove_cvref_t<P>;
+    if constexpr (std::is_same_v<D, std::string_view>)
+        return ArgKind::StrView;
+    else if constexpr (std::is_same_v<D, const char*>)
+        return ArgKind::CStr;
+    else if constexpr (std::is_same_v<D, std::u16string_view>)
+        return ArgKind::U16View;
+    else if constexpr (std::is_same_v<D, Varargs>)
+        return ArgKind::Rest;
+    else if constexpr (ValueType<D>)
+    {
+        if constexpr (std::is_lvalue_reference_v<P> && !std::is_const_v<std::remove_reference_t<P>>)
+            return ArgKind::Out;
+        else
+            return ArgKind::Value;
+    }
+    else if constexpr (std::is_pointer_v<D>)
+        return ArgKind::ObjPtr;
+    else if constexpr (IsSharedPtr<D>::value)
+        return ArgKind::ObjShared;
+    else if constexpr (std::is_lvalue_reference_v<P>)
+        return ArgKind::ObjRef;
+    else
+        return ArgKind::ObjCopy;
+}
+
+template <class P>
+struct DefaultSlot
+{
+    using D = std::remove_cvref_t<P>;
+    using type = std::conditional_t<std::is_copy_constructible_v<D> && !std::is_same_v<D, Varargs>,
+        std::optional<D>, std::monostate>;
+};
+template <class X>
+struct DefaultSlot<Self<X>>
+{
+    using type = std::monostate;
+};
+template <class P>
+using DefaultOf = typename DefaultSlot<P>::type;
+
+template <class D>
+using PointeeOf = std::remove_cv_t<std::remove_pointer_t<D>>;
+
+template <class P>
+struct Arg
+{
+    using D = std::remove_cvref_t<P>;
+    using Def = DefaultOf<P>;
+    static constexpr ArgKind kKind = KindOf<P>();
+    static constexpr bool kOut = kKind == ArgKind::Out;
+    using Storage = std::conditional_t<kKind == ArgKind::Value || kKind == ArgKind::Out, D,
+        std::conditional_t<kKind == ArgKind::U16View, std::u16string,
+            std::conditional_t<kKind == ArgKind::ObjRef, std::remove_reference_t<P>*,
+                std::conditional_t<kKind == ArgKind::ObjCopy, std::optional<D>, D>>>>;
+
+    Storage v;
+
+    Arg(lua_State* L, int idx, const Def* def) : v(Read(L, idx, def)) {}
+
+    static bool HasDefault(lua_State* L, int idx, const Def* def)
+    {
+        if constexpr (std::is_same_v<Def, std::monostate>)
+            return false;
+        else
+            return def && def->has_value() && lua_type(L, idx) <= LUA_TNIL;
+    }
+
+    static Storage Read(lua_State* L, int idx, const Def* def)
+    {
+        if constexpr (!std::is_same_v<Def, std::monostate>)
+        {
+            if (HasDefault(L, idx, def))
+            {
+                if constexpr (kKind == ArgKind::U16View)
+                    return std::u16string(**def);
+                else if constexpr (kKind == ArgKind::ObjRef)
+                    return const_cast<Storage>(&**def);
+                else if constexpr (kKind == ArgKind::ObjCopy)
+                    return Storage(**def);
+                else
+                    return **def;
+            }
+        }
+        if constexpr (kKind == ArgKind::Value)
+        {
+            return Stack<D>::Check(L, idx);
+        }
+        else if constexpr (kKind == ArgKind::Out)
+        {
+            if (lua_type(L, idx) <= LUA_TNIL)
+                return D{};
+            return Stack<D>::Check(L, idx);
+        }
+        else if constexpr (kKind == ArgKind::StrView)
+        {
+            return Stack<std::string_view>::Check(L, idx);
+        }
+        else if constexpr (kKind == ArgKind::CStr)
+        {
+            return Stack<const char*>::Check(L, idx);
+        }
+        else if constexpr (kKind == ArgKind::U16View)
+        {
+            return Stack<std::u16string>::Check(L, idx);
+        }
+        else if constexpr (kKind == ArgKind::Rest)
+        {
+            const int top = lua_gettop(L);
+            return Varargs(L, idx, top >= idx ? top - idx + 1 : 0);
+        }
+        else if constexpr (kKind == ArgKind::ObjRef)
+        {
+            using C = std::remove_cv_t<std::remove_reference_t<P>>;
+            return static_cast<C*>(CheckObject(L, idx, TypeOf<C>(), Want::Ref));
+        }
+        else if constexpr (kKind == ArgKind::ObjPtr)
+        {
+            using C = PointeeOf<D>;
+            static_assert(std::is_class_v<C>, "pointer parameters must point to host classes");
+            return static_cast<C*>(CheckObject(L, idx, TypeOf<C>(), Want::Ptr));
+        }
+        else if constexpr (kKind == ArgKind::ObjShared)
+        {
+            return GetShared<typename D::element_type>(L, idx, Want::Ptr);
+        }
+        else
+        {
+            return Storage(Get<D>(L, idx));
+        }
+    }
+
+    P get()
+    {
+        if constexpr (kKind == ArgKind::Value)
+        {
+            if constexpr (std::is_lvalue_reference_v<P>)
+                return v;
+            else
+                return std::move(v);
+        }
+        else if constexpr (kKind == ArgKind::U16View)
+            return std::u16string_view(v);
+        else if constexpr (kKind == ArgKind::ObjRef)
+            return *v;
+        else if constexpr (kKind == ArgKind::ObjCopy)
+            return std::move(*v);
+        else if constexpr (kKind == ArgKind::ObjShared && !std::is_lvalue_reference_v<P>)
+            return std::move(v);
+        else
+            return v;
+    }
+
+    static bool Match(lua_State* L, int idx)
+    {
+        int t = lua_type(L, idx);
+        if constexpr (kKind == ArgKind::Value)
+            return Stack<D>::Is(L, idx);
+        else if constexpr (kKind == ArgKind::Out)
+            return t <= LUA_TNIL || Stack<D>::Is(L, idx);
+        else if constexpr (kKind == ArgKind::StrView || kKind == ArgKind::U16View)
+            return t == LUA_TSTRING;
+        else if constexpr (kKind == ArgKind::CStr)
+            return t == LUA_TSTRING || t <= LUA_TNIL;
+        else if constexpr (kKind == ArgKind::Rest)
+            return true;
+        else if constexpr (kKind == ArgKind::ObjRef)
+            return MatchObject(
+                L, idx, TypeOf<std::remove_cv_t<std::remove_reference_t<P>>>(), false);
+        else if constexpr (kKind == ArgKind::ObjPtr)
+            return MatchObject(L, idx, TypeOf<PointeeOf<D>>(), true);
+        else if constexpr (kKind == ArgKind::ObjShared)
+            return MatchObject(L, idx, TypeOf<std::remove_cv_t<typename D::element_type>>(), true);
+        else
+            return MatchObject(L, idx, TypeOf<D>(), false);
+    }
+
+    int PushOut(lua_State* L) const
+    {
+        if constexpr (kOut)
+            return Stack<D>::Push(L, v);
+        else
+            return 0;
+    }
+};
+
+template <class D>
+struct SelfClass
+{
+    using type = std::remove_cv_t<std::remove_pointer_t<D>>;
+};
+template <class T>
+struct SelfClass<std::shared_ptr<T>>
+{
+    using type = std::remove_cv_t<T>;
+};
+
+template <class X>
+struct Arg<Self<X>>
+{
+    using D = std::remove_cvref_t<X>;
+    static constexpr bool kShared = IsSharedPtr<D>::value;
+    using C = typename SelfClass<D>::type;
+    static constexpr bool kOut = false;
+    using Storage = std::conditional_t<kShared, D, C*>;
+    Storage v;
+
+    Arg(lua_State* L, int idx, const std::monostate*) : v(Read(L, idx)) {}
+    static bool HasDefault(lua_State*, int, const std::monostate*) { return false; }
+
+    static Storage Read(lua_State* L, int idx)
+    {
+        if constexpr (kShared)
+            return GetShared<C>(L, idx, Want::Self);
+        else
+            return static_cast<C*>(CheckObject(L, idx, TypeOf<C>(), Want::Self));
+    }
+    X get()
+    {
+        if constexpr (kShared || std::is_pointer_v<D>)
+            return v;
+        else
+            return *v;
+    }
+    static bool Match(lua_State* L, int idx) { return MatchObject(L, idx, TypeOf<C>(), false); }
+    int PushOut(lua_State*) const { return 0; }
+};
+
+template <class F, class R, class... P>
+class FnCallable final : public Callable
+{
+public:
+    static constexpr int kArity = int(sizeof...(P));
+    explicit FnCallable(F f) : m_f(std::move(f)) {}
+
+    std::tuple<DefaultOf<P>...> defaults;
+
+    int Call(lua_State* L, int first) override
+    {
+        return Do(L, first, std::index_sequence_for<P...>{});
+    }
+
+    bool Match(lua_State* L, int first, int top) const override
+    {
+        constexpr bool kRest =
+            kArity > 0 &&
+            std::is_same_v<std::remove_cvref_t<std::tuple_element_t<
+                               size_t(kArity > 0 ? kArity - 1 : 0), std::tuple<P..., void>>>,
+                Varargs>;
+        if (!kRest && top > first + kArity - 1)
+            return false;
+        return MatchAll(L, first, std::index_sequence_for<P...>{});
+    }
+
+private:
+    template <size_t... I>
+    int Do(lua_State* L, [[maybe_unused]] int first, std::index_sequence<I...>)
+    {
+        // Braced initialisation reads the arguments left to right.
+        std::tuple<Arg<P>...> args{Arg<P>(L, first + int(I), &std::get<I>(defaults))...};
+        int n = 0;
+        if constexpr (std::is_void_v<R>)
+            std::invoke(m_f, std::get<I>(args).get()...);
+        else
+            n = PushAs<R>(L, std::invoke(m_f, std::get<I>(args).get()...));
+        ((n += std::get<I>(args).PushOut(L)), ...);
+        return n;
+    }
+
+    template <size_t... I>
+    bool MatchAll(
+        [[maybe_unused]] lua_State* L, [[maybe_unused]] int first, std::index_sequence<I...>) const
+    {
+        return (MatchOne<I>(L, first + int(I)) && ...);
+    }
+
+    template <size_t I>
+    bool MatchOne(lua_State* L, int idx) const
+    {
+        using A = Arg<std::tuple_element_t<I, std::tuple<P...>>>;
+        if (A::HasDefault(L, idx, &std::get<I>(defaults)))
+            return true;
+        return A::Match(L, idx);
+    }
+
+    F m_f;
+};
+
+template <class F, class R, class L>
+struct CallableFor;
+template <class F, class R, class... P>
+struct CallableFor<F, R, List<P...>>
+{
+    using type = FnCallable<F, R, P...>;
+};
+
+template <class X, class L>
+struct Prepend;
+template <class X, class... P>
+struct Prepend<X, List<P...>>
+{
+    using type = List<X, P...>;
+};
+
+template <class L>
+struct SelfFirst;
+template <class S, class... P>
+struct SelfFirst<List<S, P...>>
+{
+    using type = List<Self<S>, P...>;
+};
+
+template <class T, class S, bool kFree = std::is_void_v<typename S::Class>>
+struct MethodParams
+{
+    using type = typename SelfFirst<typename S::Args>::type;
+};
+template <class T, class S>
+struct MethodParams<T, S, false>
+{
+    using type =
+        typename Prepend<Self<std::conditional_t<S::kConst, const T&, T&>>, typename S::Args>::type;
+};
+
+template <class L>
+struct Size;
+template <class... P>
+struct Size<List<P...>>
+{
+    static constexpr size_t value = sizeof...(P);
+};
+
+template <size_t Offset, class Tuple, class DTuple, size_t... K>
+void FillDefaults(Tuple& slots, DTuple& values, std::index_sequence<K...>)
+{
+    ((std::get<Offset + K>(slots) = std::move(std::get<K>(values))), ...);
+}
+
+template <class C, class Params, class... D>
+void ApplyDefaults(C& callable, Defaults<D...>& d)
+{
+    constexpr size_t n = Size<Params>::value;
+    static_assert(sizeof...(D) <= n, "more defaults than parameters");
+    FillDefaults<n - sizeof...(D)>(callable.defaults, d.values, std::index_sequence_for<D...>{});
+}
+
+// A callable whose Lua arguments are exactly its parameters (statics, constructors).
+template <class F, class... D>
+std::unique_ptr<Callable> MakeStatic(F f, Defaults<D...> d = {})
+{
+    using S = FnSig<F>;
+    using Params = typename S::Args;
+    using C = typename CallableFor<F, typename S::Ret, Params>::type;
+    auto c = std::make_unique<C>(std::move(f));
+    ApplyDefaults<C, Params>(*c, d);
+    return c;
+}
+
+// A method of T: member function pointers take self as T; other callables take self as their
+// first parameter (T&, const T&, T*, std::shared_ptr<T>).
+template <class T, class F, class... D>
+std::unique_ptr<Callable> MakeMethod(F f, Defaults<D...> d = {})
+{
+    using S = FnSig<F>;
+    using Params = typename MethodParams<T, S>::type;
+    if constexpr (!std::is_void_v<typename S::Class>)
+        static_assert(std::is_base_of_v<typename S::Class, T>, "method of another class");
+    using C = typename CallableFor<F, typename S::Ret, Params>::type;
+    auto c = std::make_unique<C>(std::move(f));
+    ApplyDefaults<C, Params>(*c, d);
+    return c;
+}
+
+} // namespace detail
+
+template <class R, class... A>
+int Stack<std::function<R(A...)>>::Push(lua_State* L, const Fn& fn)
+{
+    if (!fn)
+    {
+        lua_pushnil(L);
+        return 1;
+    }
+    if (auto* s = fn.template target<ScriptCallable<R(A...)>>())
+    {
+        if (s->bridge && s->bridge->anchor->sd == detail::Data(L))
+        {
+            lua_rawgeti(L, LUA_REGISTRYINDEX, s->bridge->ref);
+            return 1;
+        }
+    }
+    auto m = std::make_unique<detail::Member>();
+    m->name = "function";
+    m->kind = detail::MemberKind::Static;
+    m->overloads.push_back(std::make_unique<detail::FnCallable<Fn, R, A...>>(fn));
+    detail::PushOwnedMember(L, std::move(m));
+    return 1;
+}
+
+} // namespace lua

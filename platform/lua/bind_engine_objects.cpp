@@ -1,0 +1,237 @@
+// Scene objects for the scripts: Engine.Object, GameObject, Component, Transform, and the
+// routine and operation handles. Components are found and added by class (Engine.Transform,
+// or a bound class name) or, for AddComponent, by a type name of the engine's class registry.
+#include "engine/ClassRegistry.h"
+#include "engine/Coroutine.h"
+#include "engine/GameObject.h"
+#include "lua/BindEngine.h"
+
+namespace {
+
+using namespace engine;
+
+// The class asked for by GetComponent and friends; raises for anything else.
+const lua::ClassInfo* WantedClass(lua_State* L, int idx)
+{
+    const lua::ClassInfo* want = lua::ClassAt(L, idx);
+    if (!want)
+        throw lua::ArgError(
+            idx, std::string("component class expected, got ") + luaL_typename(L, idx));
+    return want;
+}
+
+std::vector<std::shared_ptr<Component>> ComponentsOf(
+    const GameObject& go, const lua::ClassInfo* want, bool firstOnly)
+{
+    std::vector<std::shared_ptr<Component>> out;
+    for (const auto& c : go.components())
+    {
+        if (c->IsAlive() && lua::IsSubclass(lua::ClassOf(c.get()), want))
+        {
+            out.push_back(c);
+            if (firstOnly)
+                break;
+        }
+    }
+    return out;
+}
+
+// GetComponent(class) on a GameObject or a Component.
+int GetComponentOn(lua_State* L, const GameObject* go, bool all)
+{
+    const lua::ClassInfo* want = WantedClass(L, 2);
+    auto found = go ? ComponentsOf(*go, want, !all) : std::vector<std::shared_ptr<Component>>{};
+    if (all)
+        return lua::Push(L, found);
+    if (found.empty())
+        lua_pushnil(L);
+    else
+        lua::Push(L, found.front());
+    return 1;
+}
+
+// A script function run as a step routine: each yield picks the wait. Nothing (or nil) waits
+// for the next frame, a number for that many seconds of scaled time, Engine.WaitForSeconds /
+// WaitForSecondsRealtime / WaitForEndOfFrame values for theirs, an AsyncOperation until it is
+// done. A script error ends the routine and is logged (with the script's traceback) as the
+// engine logs any failing routine.
+Routine RunScript(lua::Ref thread)
+{
+    for (;;)
+    {
+        lua_State* L = thread.state();
+        if (!L)
+            co_return; // the state is gone
+        thread.push(L);
+        lua_State* co = lua_tothread(L, -1);
+        lua_pop(L, 1);
+        const int status = lua_resume(co, 0);
+        if (status == 0)
+            co_return;
+        if (status != LUA_YIELD)
+        {
+            std::string msg =
+                lua_tostring(co, -1) ? lua_tostring(co, -1) : "error in script routine";
+            luaL_traceback(L, co, nullptr, 0);
+            std::string trace = lua_tostring(L, -1);
+            lua_pop(L, 1);
+            throw lua::Error(msg, trace);
+        }
+        const int t = lua_type(co, 1);
+        if (t <= LUA_TNIL)
+        {
+            lua_settop(co, 0);
+            co_await NextFrame{};
+        }
+        else if (t == LUA_TNUMBER)
+        {
+            float seconds = float(lua_tonumber(co, 1));
+            lua_settop(co, 0);
+            co_await WaitForSeconds{seconds};
+        }
+        else if (lua::Is<WaitForSeconds>(co, 1))
+        {
+            auto w = lua::Check<WaitForSeconds>(co, 1);
+            lua_settop(co, 0);
+            co_await w;
+        }
+        else if (lua::Is<WaitForSecondsRealtime>(co, 1))
+        {
+            auto w = lua::Check<WaitForSecondsRealtime>(co, 1);
+            lua_settop(co, 0);
+            co_await w;
+        }
+        else if (lua::Is<WaitForEndOfFrame>(co, 1))
+        {
+            lua_settop(co, 0);
+            co_await WaitForEndOfFrame{};
+        }
+        else if (lua::Is<std::shared_ptr<AsyncOperation>>(co, 1))
+        {
+            auto op = lua::Check<std::shared_ptr<AsyncOperation>>(co, 1);
+            lua_settop(co, 0);
+            if (op)
+                co_await op;
+        }
+        else
+        {
+            std::string what = lua::detail::TypeNameAt(co, 1);
+            lua_settop(co, 0);
+            throw std::invalid_argument("a script routine cannot wait for a " + what);
+        }
+    }
+}
+
+Routine RoutineFromFunction(lua::Function fn)
+{
+    lua_State* L = fn.state();
+    lua_State* co = lua_newthread(L);
+    lua::Ref thread(L, -1);
+    lua_pop(L, 1);
+    fn.push(co);
+    return RunScript(std::move(thread));
+}
+
+std::shared_ptr<Component> AddComponentByName(GameObject& go, const std::string& name)
+{
+    const ComponentType* type = ClassRegistry::Find(name);
+    if (!type || !type->create)
+        throw std::invalid_argument("no component type named '" + name + "'");
+    auto c = type->create();
+    go.AddComponentInstance(c);
+    return c;
+}
+
+} // namespace
+
+LUA_BINDINGS(EngineObjects)
+{
+    lua::Class<Object>(L, "Engine.Object")
+        .Property(
+            "name", [](const Object& o) { return o.name(); },
+            [](Object& o, std::string n) { o.set_name(std::move(n)); })
+        .Method("GetInstanceID", &Object::GetInstanceID)
+        .Static("Destroy", &Object::Destroy, lua::Defaults(0.0f))
+        .Static("DestroyImmediate", &Object::DestroyImmediate)
+        .Static("DontDestroyOnLoad", &Object::DontDestroyOnLoad)
+        // Scripts' "is it there" test: false for nil and for destroyed objects.
+        .Static("IsAlive", [](const Object* o) { return engine::Alive(o); });
+
+    lua::Class<GameObject, Object>(L, "Engine.GameObject")
+        .Factory(&GameObject::Create, lua::Defaults(std::string("New Game Object")))
+        .Static("Find", &GameObject::Find)
+        .Property("transform", &GameObject::transform)
+        .Property("activeSelf", &GameObject::activeSelf)
+        .Property("activeInHierarchy", &GameObject::activeInHierarchy)
+        .Method("SetActive", &GameObject::SetActive)
+        .Field("layer", &GameObject::layer)
+        .Field("tag", &GameObject::tag)
+        .Method("AddComponent",
+            [](GameObject& go, lua::Varargs args) {
+                lua_State* S = args.state();
+                std::string name;
+                if (args.type(0) == LUA_TSTRING)
+                    name = args.get<std::string>(0);
+                else
+                    name = WantedClass(S, args.index(0))->name;
+                return AddComponentByName(go, name);
+            })
+        .Raw("GetComponent",
+            [](lua_State* S) {
+                auto* go = lua::Check<GameObject*>(S, 1);
+                return GetComponentOn(S, go, false);
+            })
+        .Raw("GetComponents", [](lua_State* S) {
+            auto* go = lua::Check<GameObject*>(S, 1);
+            return GetComponentOn(S, go, true);
+        });
+
+    lua::Class<Component, Object>(L, "Engine.Component")
+        .Property("gameObject", &Component::gameObjectPtr)
+        .Property("transform", &Component::transform)
+        .Property("enabled", &Component::enabled, &Component::set_enabled)
+        .Property("isActiveAndEnabled", &Component::isActiveAndEnabled)
+        .Method("StartCoroutine", &Component::StartCoroutine)
+        .Method("StopCoroutine", &Component::StopCoroutine)
+        .Method("StopAllCoroutines", &Component::StopAllCoroutines)
+        .Raw("GetComponent", [](lua_State* S) {
+            auto* c = lua::Check<Component*>(S, 1);
+            return GetComponentOn(S, c ? c->gameObject() : nullptr, false);
+        });
+
+    lua::Class<Transform, Component>(L, "Engine.Transform")
+        .Property("parent", &Transform::parent, [](Transform& t, Transform* p) { t.SetParent(p); })
+        .Method("SetParent", &Transform::SetParent)
+        .Property("childCount", [](const Transform& t) { return int(t.childCount()); })
+        .Method("GetChild",
+            [](const Transform& t, int i) { return i < 0 ? nullptr : t.GetChild(size_t(i)); })
+        .Method("Find", &Transform::Find)
+        .Property("root", [](Transform& t) { return t.root(); })
+        .Field("localPosition", &Transform::localPosition)
+        .Field("localEulerAngles", &Transform::localEulerAngles)
+        .Field("localScale", &Transform::localScale);
+
+    // Handed out by framework calls (or made from a script function) and handed back to
+    // StartCoroutine, once.
+    lua::Class<Routine>(L, "Engine.Routine")
+        .Factory([](lua::Function fn) {
+            if (fn.isNil())
+                throw std::invalid_argument("a function is needed");
+            return RoutineFromFunction(std::move(fn));
+        })
+        .Property("valid", &Routine::valid)
+        .Property("done", &Routine::done);
+    lua::Class<WaitForSeconds>(L, "Engine.WaitForSeconds").Factory([](float s) {
+        return WaitForSeconds{s};
+    });
+    lua::Class<WaitForSecondsRealtime>(L, "Engine.WaitForSecondsRealtime").Factory([](float s) {
+        return WaitForSecondsRealtime{s};
+    });
+    lua::Class<WaitForEndOfFrame>(L, "Engine.WaitForEndOfFrame").Factory([] {
+        return WaitForEndOfFrame{};
+    });
+    lua::Class<Coroutine>(L, "Engine.Coroutine").Property("isRunning", &Coroutine::isRunning);
+    lua::Class<AsyncOperation>(L, "Engine.AsyncOperation")
+        .Property("isDone", &AsyncOperation::isDone)
+        .Property("progress", &AsyncOperation::progress);
+}
