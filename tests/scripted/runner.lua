@@ -1,0 +1,58 @@
+-- Runs check modules as game scripts would call the framework: through Native and Engine.
+-- A check module returns { name = function(ctx) ... end }. Every check runs as a step
+-- routine, so it may coroutine.yield() to wait a frame (or yield a number of seconds, or an
+-- AsyncOperation); it passes when it returns and fails when it raises.
+local M = {}
+
+function M.start(host, moduleNames, ctx)
+    local run = { total = 0, done = 0, failed = 0 }
+    for _, modName in ipairs(moduleNames) do
+        local checks = require(modName)
+        local names = {}
+        for n in pairs(checks) do names[#names + 1] = n end
+        table.sort(names)
+        for _, n in ipairs(names) do
+            run.total = run.total + 1
+            local full = modName .. "." .. n
+            host:StartCoroutine(Engine.Routine(function()
+                local ok, err = xpcall(checks[n], debug.traceback, ctx)
+                run.done = run.done + 1
+                if ok then
+                    print("PASS " .. full)
+                else
+                    run.failed = run.failed + 1
+                    print("FAIL " .. full .. ": " .. tostring(err))
+                end
+            end))
+        end
+    end
+    return run
+end
+
+-- Helpers the checks share.
+function M.eq(actual, expected, what)
+    if actual ~= expected then
+        error(string.format("%s: expected %q, got %q", what or "value", tostring(expected),
+            tostring(actual)), 2)
+    end
+end
+
+function M.raises(fn, fragment)
+    local ok, err = pcall(fn)
+    if ok then error("expected an error" .. (fragment and (" with " .. fragment) or ""), 2) end
+    if fragment and not tostring(err):find(fragment, 1, true) then
+        error("error " .. tostring(err) .. " does not mention " .. fragment, 2)
+    end
+    return err
+end
+
+-- Yields frames until pred() is true; fails after `frames` frames.
+function M.waitUntil(pred, frames, what)
+    for _ = 1, frames or 600 do
+        if pred() then return end
+        coroutine.yield()
+    end
+    error("timed out waiting for " .. (what or "a condition"), 2)
+end
+
+return M
