@@ -48,6 +48,8 @@ struct WaitForEndOfFrame {};
 struct WaitForSeconds { float seconds; };
 struct WaitForSecondsRealtime { float seconds; };
 // Resumes on the first frame at which the predicate is true (checked each frame).
+// GCC 12 destroys the temporaries of a co_await operand twice: capture only references or
+// trivially copyable values in the predicate (a captured shared_ptr is freed twice).
 struct WaitUntil { std::function<bool()> predicate; };
 
 class Component;
