@@ -23,6 +23,7 @@ namespace engine {
 
 class GameObject;
 class Transform;
+class Collider2D;
 
 class Component : public Object
 {
@@ -49,6 +50,15 @@ public:
     virtual void OnDestroy() {}
     virtual void OnApplicationFocus(bool focused) {}
     virtual void OnApplicationQuit() {}
+
+    // 2D trigger and particle-collision events, raised through physics2d/Physics2D.h.
+    virtual void OnTriggerEnter2D(Collider2D* other) {}
+    virtual void OnTriggerStay2D(Collider2D* other) {}
+    virtual void OnTriggerExit2D(Collider2D* other) {}
+    virtual void OnParticleCollision(GameObject* other) {}
+    // A method called by name with a text argument (animation events, anim/Animator.h).
+    // Runs the method and returns true when the component has one of that name.
+    virtual bool CallMethod(const std::string& method, const std::string& text) { return false; }
 
     // Step routines (see Coroutine.h). The routine runs at once up to its first wait.
     // Returns null when the component is not active and enabled (the routine is dropped).

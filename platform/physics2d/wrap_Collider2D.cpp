@@ -1,0 +1,11 @@
+#include "lua/Lua.h"
+#include "physics2d/Physics2D.h"
+
+LUA_BINDINGS(Collider2D)
+{
+    using engine::Collider2D;
+    lua::Class<Collider2D, engine::Component>(L, "Engine.Collider2D")
+        .Field("isTrigger", &Collider2D::isTrigger)
+        .Field("offset", &Collider2D::offset)
+        .Field("size", &Collider2D::size);
+}

@@ -1,0 +1,247 @@
+#include "Framework/LuaBehaviour/LuaBehaviour.h"
+
+#include <stdexcept>
+
+#include "Framework/Utils/ApplicationUtil.h"
+#include "physics2d/Physics2D.h"
+#include "ScriptHost/XLuaManager.h"
+
+namespace tessary {
+
+namespace {
+
+// A script function as a callable, or an empty one when the table has no function there.
+template <class F>
+F Lookup(const lua::Table& t, const char* name)
+{
+    lua::Ref v = t.get<lua::Ref>(name);
+    return v.type() == LUA_TFUNCTION ? v.as<F>() : F{};
+}
+
+} // namespace
+
+void LuaBehaviour::dropFunctions()
+{
+    luaStart = nullptr;
+    onAnimatorEvent = nullptr;
+    luaUpdate = nullptr;
+    luaTriggerEnter2D = nullptr;
+    luaTriggerStay2D = nullptr;
+    luaTriggerExit2D = nullptr;
+    luaParticleCollision = nullptr;
+    luaEnable = nullptr;
+    luaDisable = nullptr;
+    luaFixedUpdate = nullptr;
+    luaLateUpdate = nullptr;
+    luaOnDestroy = nullptr;
+}
+
+void LuaBehaviour::ClearScriptEnv()
+{
+    // The cached functions go too: called without a table they could only fail every frame.
+    dropFunctions();
+    _scriptEnv = lua::Table();
+}
+
+void LuaBehaviour::LoadScript(const std::string& path)
+{
+    if (!_scriptEnv.isNil() || path.empty())
+        return;
+    scriptFile = path;
+    _scriptEnv = XLuaManager::Instance()->LoadScript(this, scriptFile, &injections, &injectionStrings);
+    ReloadLuaFunction();
+}
+
+void LuaBehaviour::ManualLoadScript()
+{
+    LoadScript(scriptFile);
+}
+
+void LuaBehaviour::LoadString(const std::string& content, const std::string& chunkName)
+{
+    if (!_scriptEnv.isNil() || content.empty())
+        return;
+    _scriptEnv = XLuaManager::Instance()->ExecuteScript(content, chunkName, this);
+    ReloadLuaFunction();
+}
+
+void LuaBehaviour::ReloadLuaFunction()
+{
+    if (_scriptEnv.isNil())
+        return;
+    _scriptEnv.set("gameObject", gameObject());
+    _scriptEnv.set("transform", transform());
+    _scriptEnv.set("luaBehaviour", this);
+    luaStart = Lookup<TableCall>(_scriptEnv, "Start");
+    luaOnDestroy = Lookup<TableCall>(_scriptEnv, "OnDestroy");
+    luaUpdate = Lookup<TableCall>(_scriptEnv, "Update");
+    luaFixedUpdate = Lookup<TableCall>(_scriptEnv, "FixedUpdate");
+    luaLateUpdate = Lookup<TableCall>(_scriptEnv, "LateUpdate");
+    luaTriggerEnter2D = Lookup<TriggerCall>(_scriptEnv, "OnTriggerEnter2D");
+    luaTriggerStay2D = Lookup<TriggerCall>(_scriptEnv, "OnTriggerStay2D");
+    luaTriggerExit2D = Lookup<TriggerCall>(_scriptEnv, "OnTriggerExit2D");
+    luaParticleCollision = Lookup<ObjectCall>(_scriptEnv, "OnParticleCollision");
+    luaEnable = Lookup<TableCall>(_scriptEnv, "OnEnable");
+    luaDisable = Lookup<TableCall>(_scriptEnv, "OnDisable");
+    onAnimatorEvent = Lookup<TextCall>(_scriptEnv, "OnAnimatorEvent");
+}
+
+void LuaBehaviour::DestroySelf(float delay)
+{
+    engine::Object::Destroy(gameObjectPtr(), delay > 0 ? delay : 0.0f);
+}
+
+void LuaBehaviour::CallLuaMethod(const std::string& name, const lua::Ref& param)
+{
+    if (_scriptEnv.isNil())
+        throw std::logic_error("LuaBehaviour.CallLuaMethod: '" + this->name() + "' has no script table");
+    lua::Ref fn = _scriptEnv.get<lua::Ref>(name);
+    if (fn.type() == LUA_TFUNCTION)
+        fn.as<lua::Function>().call(_scriptEnv, param);
+}
+
+void LuaBehaviour::OnAnimatorEvent(const std::string& eventName)
+{
+    if (onAnimatorEvent && !_scriptEnv.isNil())
+        onAnimatorEvent(_scriptEnv, eventName);
+}
+
+bool LuaBehaviour::CallMethod(const std::string& method, const std::string& text)
+{
+    if (method != "OnAnimatorEvent")
+        return false;
+    OnAnimatorEvent(text);
+    return true;
+}
+
+void LuaBehaviour::Awake()
+{
+    if (!scriptFile.empty())
+        LoadScript(scriptFile);
+    if (_scriptEnv.isNil())
+        return;
+    if (auto awake = Lookup<TableCall>(_scriptEnv, "Awake"))
+        awake(_scriptEnv);
+}
+
+// The per-frame handlers test the callable first: most scripts lack most functions.
+void LuaBehaviour::Start()
+{
+    if (luaStart && !_scriptEnv.isNil())
+        luaStart(_scriptEnv);
+}
+
+void LuaBehaviour::Update()
+{
+    if (luaUpdate && !_scriptEnv.isNil())
+        luaUpdate(_scriptEnv);
+}
+
+void LuaBehaviour::FixedUpdate()
+{
+    if (luaFixedUpdate && !_scriptEnv.isNil())
+        luaFixedUpdate(_scriptEnv);
+}
+
+void LuaBehaviour::LateUpdate()
+{
+    if (luaLateUpdate && !_scriptEnv.isNil())
+        luaLateUpdate(_scriptEnv);
+}
+
+void LuaBehaviour::OnTriggerEnter2D(engine::Collider2D* other)
+{
+    if (luaTriggerEnter2D && !_scriptEnv.isNil())
+        luaTriggerEnter2D(_scriptEnv, other);
+}
+
+void LuaBehaviour::OnTriggerStay2D(engine::Collider2D* other)
+{
+    if (luaTriggerStay2D && !_scriptEnv.isNil())
+        luaTriggerStay2D(_scriptEnv, other);
+}
+
+void LuaBehaviour::OnTriggerExit2D(engine::Collider2D* other)
+{
+    if (luaTriggerExit2D && !_scriptEnv.isNil())
+        luaTriggerExit2D(_scriptEnv, other);
+}
+
+void LuaBehaviour::OnParticleCollision(engine::GameObject* other)
+{
+    if (luaParticleCollision && !_scriptEnv.isNil())
+        luaParticleCollision(_scriptEnv, other);
+}
+
+void LuaBehaviour::OnEnable()
+{
+    if (luaEnable && !_scriptEnv.isNil())
+        luaEnable(_scriptEnv);
+}
+
+void LuaBehaviour::OnDisable()
+{
+    if (luaDisable && !_scriptEnv.isNil())
+        luaDisable(_scriptEnv);
+}
+
+void LuaBehaviour::OnDestroy()
+{
+    if (ApplicationUtil::ApplicationDestroy)
+        return;
+    // Everything is released even when the script's OnDestroy raises.
+    struct Release
+    {
+        LuaBehaviour& self;
+        ~Release()
+        {
+            self.dropFunctions();
+            self.injections.clear();
+            self.injectionStrings.clear();
+            self._scriptEnv = lua::Table();
+        }
+    } release{*this};
+    if (luaOnDestroy && !_scriptEnv.isNil())
+    {
+        TableCall onDestroy = std::move(luaOnDestroy);
+        onDestroy(_scriptEnv);
+    }
+}
+
+void LuaBehaviour::ReadSettings(LuaBehaviour& self, const nlohmann::ordered_json& s,
+    const engine::SceneRefResolver& resolve)
+{
+    if (!s.is_object())
+        return;
+    self.comment = s.value("comment", std::string());
+    self.stringParam = s.value("stringParam", std::string());
+    self.scriptFile = s.value("scriptFile", std::string());
+    self.injections.clear();
+    if (auto it = s.find("injections"); it != s.end() && it->is_array())
+        for (const auto& j : *it)
+        {
+            Injection injection;
+            injection.name = j.value("name", std::string());
+            if (auto obj = j.find("obj"); obj != j.end() && resolve)
+                injection.obj = resolve(*obj);
+            self.injections.push_back(std::move(injection));
+        }
+    self.injectionStrings.clear();
+    if (auto it = s.find("injectionStrings"); it != s.end() && it->is_array())
+        for (const auto& j : *it)
+            self.injectionStrings.push_back({j.value("name", std::string()), j.value("value", std::string())});
+}
+
+void LuaBehaviour::RegisterType()
+{
+    engine::ComponentType type;
+    type.name = "LuaBehaviour";
+    type.create = [] { return std::make_shared<LuaBehaviour>(); };
+    type.applySettings = [](engine::Component& c, const nlohmann::ordered_json& s,
+                             const engine::SceneRefResolver& resolve) {
+        ReadSettings(static_cast<LuaBehaviour&>(c), s, resolve);
+    };
+    engine::ClassRegistry::Register(std::move(type));
+}
+
+} // namespace tessary

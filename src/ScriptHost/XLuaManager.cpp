@@ -1,0 +1,349 @@
+#include "ScriptHost/XLuaManager.h"
+
+#include <stdexcept>
+#include <string_view>
+
+#include "Framework/Extension/AssetBundleManager.h"
+#include "Framework/LuaBehaviour/LuaBehaviour.h"
+#include "Framework/LuaBehaviour/LuaStateMachineBehaviour.h"
+#include "engine/Application.h"
+#include "engine/Log.h"
+#include "engine/Time.h"
+#include "scriptlib/ScriptLib.h"
+
+namespace tessary {
+
+namespace {
+
+constexpr std::string_view kScriptBase = XLuaManager::LUA_SCRIPT_PATH_BASE;
+
+struct Candidates
+{
+    std::string paths[3];
+};
+
+// The loader's three candidates for a script name (see the header).
+Candidates CandidatesOf(const std::string& filename, bool is32CPU)
+{
+    std::string script;
+    std::string relative;
+    size_t i = filename.find(kScriptBase);
+    if (i != std::string::npos)
+    {
+        // The separator behind the base is skipped along with it.
+        size_t start = i + kScriptBase.size() + 1;
+        if (start > filename.size())
+            throw std::out_of_range("XLuaManager: no script name behind '" + std::string(kScriptBase) +
+                "' in '" + filename + "'");
+        script = filename;
+        relative = filename.substr(start);
+    }
+    else
+    {
+        relative = filename;
+        script = std::string(kScriptBase) + "/" + filename;
+    }
+    std::string bytecode =
+        std::string(XLuaManager::LUA_JIT_PATH) + (is32CPU ? "/32/" : "/64/") + relative;
+    if (!script.ends_with("lua"))
+    {
+        script += ".lua";
+        bytecode += ".lua";
+    }
+    return {{bytecode + ".bytes", script + ".bytes", script}};
+}
+
+// Instance keys that name engine objects are pushed as their own class, so scripts see the
+// members of the most derived bound type.
+void SetObject(const lua::Table& t, const char* key, engine::Object* o)
+{
+    if (!o)
+        t.set(key, nullptr);
+    else if (auto* lb = dynamic_cast<LuaBehaviour*>(o))
+        t.set(key, lb);
+    else if (auto* smb = dynamic_cast<LuaStateMachineBehaviour*>(o))
+        t.set(key, smb);
+    else if (auto* c = dynamic_cast<engine::Component*>(o))
+        t.set(key, c);
+    else if (auto* go = dynamic_cast<engine::GameObject*>(o))
+        t.set(key, go);
+    else
+        t.set(key, o);
+}
+
+// package.loaders entry: upvalue 1 is the host, which owns the state.
+int CustomLoaderEntry(lua_State* L)
+{
+    auto* host = static_cast<XLuaManager*>(lua_touserdata(L, lua_upvalueindex(1)));
+    // Lua errors are raised only after every C++ object of this frame is gone.
+    {
+        std::string name = luaL_checkstring(L, 1);
+        std::string failure;
+        try
+        {
+            std::optional<std::string> bytes = host->customLoader(name);
+            if (!bytes)
+            {
+                std::string tried;
+                for (const std::string& path : host->candidatePaths(name))
+                    tried += "\n\tno file '" + path + "'";
+                lua_pushlstring(L, tried.data(), tried.size());
+                return 1;
+            }
+            std::string chunk = "@" + name;
+            if (luaL_loadbuffer(L, bytes->data(), bytes->size(), chunk.c_str()) == 0)
+                return 1;
+            failure = "error loading module '" + name + "':\n\t" + lua_tostring(L, -1);
+            lua_pop(L, 1);
+        }
+        catch (const std::exception& e)
+        {
+            failure = e.what();
+        }
+        lua_pushlstring(L, failure.data(), failure.size());
+    }
+    return lua_error(L);
+}
+
+lua::Table AsTable(const lua::Ref& r)
+{
+    return r.type() == LUA_TTABLE ? r.as<lua::Table>() : lua::Table();
+}
+
+} // namespace
+
+void XLuaManager::onInit()
+{
+    initLuaEnv();
+}
+
+void XLuaManager::initLuaEnv()
+{
+    is32CPU = sizeof(void*) == 4;
+    hasLoadEnv = false;
+    hasLoadMain = false;
+    if (luaEnv)
+        retiredEnvs.push_back(std::move(luaEnv));
+    luaEnv = std::make_unique<lua::State>();
+    lua_State* L = luaEnv->get();
+    scriptlib::Init(L, engine::Application::persistentDataPath(),
+        engine::Application::streamingAssetsPath(), "",
+        [](const std::string& text) { engine::Debug::Log(text); });
+
+    lua_getglobal(L, "package");
+    lua_getfield(L, -1, "loaders");
+    lua_pushlightuserdata(L, this);
+    lua_pushcclosure(L, CustomLoaderEntry, 1);
+    lua_rawseti(L, -2, int(lua_objlen(L, -2)) + 1);
+    lua_pop(L, 2);
+
+    luaEnv->Preload("pb", scriptlib::OpenPb);
+    luaEnv->Preload("rapidjson", scriptlib::OpenRapidjson);
+    luaEnv->Preload("stagemap", scriptlib::OpenStagemap);
+
+    luaFileTableCache.clear();
+    ExecuteScript("Assets/LuaScripts/Main.lua", true);
+    hasLoadEnv = true;
+    hasLoadMain = true;
+}
+
+void XLuaManager::Init()
+{
+    if (!hasLoadEnv)
+        initLuaEnv();
+    if (!hasLoadMain)
+    {
+        ExecuteScript("Main.lua", true);
+        hasLoadMain = true;
+    }
+}
+
+void XLuaManager::Dispose()
+{
+    hasLoadMain = false;
+    luaFileTableCache.clear();
+}
+
+std::vector<std::string> XLuaManager::candidatePaths(const std::string& filename) const
+{
+    return CandidatePaths(filename, is32CPU);
+}
+
+std::vector<std::string> XLuaManager::CandidatePaths(const std::string& filename, bool is32CPU)
+{
+    Candidates c = CandidatesOf(filename, is32CPU);
+    return {c.paths[0], c.paths[1], c.paths[2]};
+}
+
+std::optional<std::string> XLuaManager::getLuaScriptByte(const std::string& filename)
+{
+    Candidates c = CandidatesOf(filename, is32CPU);
+    auto bundles = AssetBundleManager::Instance();
+    for (const std::string& path : c.paths)
+        if (auto bytes = bundles->LoadLuaScriptBytes(path))
+            return bytes;
+    return std::nullopt;
+}
+
+std::optional<std::string> XLuaManager::customLoader(std::string& filename)
+{
+    for (char& ch : filename)
+        if (ch == '.')
+            ch = '/';
+    return getLuaScriptByte(filename);
+}
+
+lua::Function XLuaManager::loadFile(const std::string& path, bool isGlobal)
+{
+    if (!luaEnv)
+        throw std::logic_error("XLuaManager: the Lua state does not exist");
+    std::optional<std::string> bytes = getLuaScriptByte(path);
+    if (!bytes)
+        throw std::runtime_error("XLuaManager: cannot find the script '" + path + "'");
+    if (!isGlobal)
+        return luaEnv->Load(*bytes, path);
+    lua::Table globals = luaEnv->Globals();
+    return luaEnv->Load(*bytes, path, &globals);
+}
+
+void XLuaManager::ExecuteScript(const std::string& scriptName, bool isGlobal, const lua::Ref&)
+{
+    loadFile(scriptName, isGlobal).call();
+}
+
+const XLuaManager::LuaFileTable& XLuaManager::getLuaFileTable(const std::string& luaPath,
+    LuaFileTable& scratch)
+{
+    if (auto it = luaFileTableCache.find(luaPath); it != luaFileTableCache.end())
+        return it->second;
+    std::vector<lua::Ref> results = loadFile(luaPath, false).callAll();
+    lua::Table returned = results.empty() ? lua::Table() : AsTable(results[0]);
+    if (returned.isNil())
+    {
+        scratch = LuaFileTable{};
+        return scratch;
+    }
+    LuaFileTable record;
+    record.hasRet = true;
+    if (!returned.get<lua::Ref>("__luaclass").isNil())
+    {
+        record.isLuaClass = true;
+        record.luaTable = std::move(returned);
+    }
+    else
+    {
+        record.luaTable = luaEnv->NewTable();
+        record.luaTable.rawSet("__index", returned);
+    }
+    return luaFileTableCache.insert_or_assign(luaPath, std::move(record)).first->second;
+}
+
+lua::Table XLuaManager::LoadScript(engine::Object* thisObject, const std::string& luaPath,
+    const std::vector<Injection>* injections, const std::vector<InjectionString>* injectionStrings)
+{
+    LuaFileTable scratch;
+    const LuaFileTable& file = getLuaFileTable(luaPath, scratch);
+    if (!file.hasRet)
+        return {};
+    lua::Table self;
+    if (file.isLuaClass)
+    {
+        lua::Ref make = file.luaTable.get<lua::Ref>("new");
+        if (make.type() != LUA_TFUNCTION)
+            throw std::runtime_error("XLuaManager: the class of '" + luaPath + "' has no function 'new'");
+        std::vector<lua::Ref> made = make.as<lua::Function>().callAll();
+        self = made.empty() ? lua::Table() : AsTable(made[0]);
+        if (self.isNil())
+            throw std::runtime_error("XLuaManager: 'new' of the class of '" + luaPath + "' returned no table");
+    }
+    else
+    {
+        self = luaEnv->NewTable();
+        self.setMetatable(file.luaTable);
+    }
+    self.set("luaPath", luaPath);
+    SetObject(self, "luaComponent", thisObject);
+    if (auto* behaviour = dynamic_cast<LuaBehaviour*>(thisObject))
+    {
+        SetObject(self, "transform", behaviour->transform());
+        SetObject(self, "gameObject", behaviour->gameObject());
+    }
+    if (injections)
+        for (const Injection& injection : *injections)
+            SetObject(self, injection.name.c_str(), injection.obj.get());
+    if (injectionStrings)
+        for (const InjectionString& injection : *injectionStrings)
+            self.set(injection.name, injection.value);
+    return self;
+}
+
+lua::Table XLuaManager::ExecuteScript(const std::string& scriptText, const std::string& scriptName,
+    engine::Object* thisObject)
+{
+    if (!luaEnv)
+        throw std::logic_error("XLuaManager: the Lua state does not exist");
+    std::vector<lua::Ref> results = luaEnv->Run(scriptText, scriptName);
+    lua::Table returned = results.empty() ? lua::Table() : AsTable(results[0]);
+    if (returned.isNil())
+        return {};
+    lua::Table self;
+    lua::Ref make = returned.get<lua::Ref>("new");
+    if (make.type() == LUA_TFUNCTION)
+    {
+        std::vector<lua::Ref> made = make.as<lua::Function>().callAll();
+        self = made.empty() ? lua::Table() : AsTable(made[0]);
+        if (self.isNil())
+            throw std::runtime_error("XLuaManager: 'new' of '" + scriptName + "' returned no table");
+    }
+    else
+    {
+        self = luaEnv->NewTable();
+        lua::Table meta = luaEnv->NewTable();
+        meta.rawSet("__index", returned);
+        self.setMetatable(meta);
+    }
+    SetObject(self, "luaComponent", thisObject);
+    return self;
+}
+
+std::vector<lua::Ref> XLuaManager::DoString(const std::string& scripteText, const std::string& scriptName)
+{
+    if (!luaEnv)
+        throw std::logic_error("XLuaManager: the Lua state does not exist");
+    return luaEnv->Run(scripteText, scriptName);
+}
+
+lua::Table XLuaManager::LoadLuaFile(const std::string& path)
+{
+    LuaFileTable scratch;
+    const LuaFileTable& file = getLuaFileTable(path, scratch);
+    return file.hasRet ? file.luaTable : lua::Table();
+}
+
+void XLuaManager::ClearDelegateBridges()
+{
+    if (luaEnv)
+        luaEnv->ClearDelegateBridges();
+}
+
+void XLuaManager::Update()
+{
+    if (!luaEnv || engine::Time::time() - lastGCTime <= GC_INTERVAL)
+        return;
+    luaEnv->Tick();
+    lastGCTime = float(engine::Time::time());
+}
+
+void XLuaManager::OnObjectDestroyed()
+{
+    auto release = [](lua::State& state) {
+        lua_gc(state.get(), LUA_GCCOLLECT, 0);
+        state.Tick();
+    };
+    if (luaEnv)
+        release(*luaEnv);
+    for (auto& retired : retiredEnvs)
+        release(*retired);
+}
+
+} // namespace tessary

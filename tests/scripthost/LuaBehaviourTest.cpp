@@ -1,0 +1,295 @@
+// LuaBehaviour over packed scripts: the engine's callback order reaching the script, the
+// instance table's keys, events, teardown and its refs, reloads and script errors.
+#include "HostEnv.h"
+#include "Framework/LuaBehaviour/LuaBehaviour.h"
+#include "anim/Animator.h"
+#include "engine/Time.h"
+#include "physics2d/Physics2D.h"
+
+using namespace tessary;
+using hosttest::HostEnv;
+
+namespace {
+
+// Every callback of the protocol appends its name (and its extra argument) to `calls`.
+const char* kRecorder = R"(
+local M = {}
+local function note(what) calls[#calls + 1] = what end
+function M.Awake(self)
+  calls = calls or {}
+  note('Awake')
+  awakeSaw = { target = self.target == expectedTarget, label = self.label, own = self.gameObject == expectedOwn,
+               behaviour = self.luaBehaviour ~= nil, transform = self.transform ~= nil, path = self.luaPath }
+end
+function M.OnEnable(self) note('OnEnable') end
+function M.Start(self) note('Start') end
+function M.Update(self) note('Update') end
+function M.FixedUpdate(self) note('FixedUpdate') end
+function M.LateUpdate(self) note('LateUpdate') end
+function M.OnDisable(self) note('OnDisable') end
+function M.OnDestroy(self) note('OnDestroy') end
+function M.OnTriggerEnter2D(self, other) note('Enter:' .. tostring(other == expectedOther)) end
+function M.OnTriggerStay2D(self, other) note('Stay:' .. tostring(other == expectedOther)) end
+function M.OnTriggerExit2D(self, other) note('Exit:' .. tostring(other == expectedOther)) end
+function M.OnParticleCollision(self, other) note('Particle:' .. tostring(other == expectedOther)) end
+function M.OnAnimatorEvent(self, name) note('Event:' .. name) end
+function M.Ping(self, value) note('Ping:' .. tostring(value)) end
+return M
+)";
+
+class Behaviours : public HostEnv
+{
+protected:
+    void SetUp() override
+    {
+        HostEnv::SetUp();
+        Script("Recorder.lua", kRecorder);
+        Script("Plain.lua", "return {}");
+        Script("Nothing.lua", "nothingRuns = (nothingRuns or 0) + 1");
+        Script("Raises.lua", "local M = {}\n"
+                             "function M.Update(self) error('update fails') end\n"
+                             "function M.OnDestroy(self) error('destroy fails') end\n"
+                             "return M\n");
+        Pack();
+        Run("calls = {}");
+    }
+
+    // A component with its settings in place before Awake runs (as scene loading does).
+    std::shared_ptr<LuaBehaviour> Attach(const std::shared_ptr<engine::GameObject>& go,
+        const std::string& script, std::vector<Injection> injections = {},
+        std::vector<InjectionString> texts = {})
+    {
+        auto b = std::make_shared<LuaBehaviour>();
+        b->scriptFile = script;
+        b->injections = std::move(injections);
+        b->injectionStrings = std::move(texts);
+        go->AddComponentInstance(b);
+        return b;
+    }
+
+    std::string Calls() { return Eval<std::string>("table.concat(calls, ',')"); }
+    int64_t LiveRefs() { return State().stats().liveRefs; }
+};
+
+} // namespace
+
+TEST_F(Behaviours, CallbacksReachTheScriptInEngineOrderWithInjectionsInTheTable)
+{
+    auto target = engine::GameObject::Create("target");
+    // Warm the file cache so the ref count below compares like with like.
+    engine::Object::DestroyImmediate(Attach(engine::GameObject::Create("warm"), "Recorder.lua")->gameObjectPtr());
+    Run("calls = {}");
+    const int64_t refs = LiveRefs();
+
+    auto go = engine::GameObject::Create("owner");
+    State().Set("expectedTarget", target.get());
+    State().Set("expectedOwn", go.get());
+    auto b = Attach(go, "Recorder.lua", {{"target", target}, {"gameObject", target}}, {{"label", "hello"}});
+    EXPECT_EQ(Calls(), "Awake,OnEnable");
+    EXPECT_TRUE(Eval<bool>("awakeSaw.target"));
+    EXPECT_EQ(Eval<std::string>("awakeSaw.label"), "hello");
+    // "gameObject" is set after the injections: the component's own object wins.
+    EXPECT_TRUE(Eval<bool>("awakeSaw.own"));
+    EXPECT_TRUE(Eval<bool>("awakeSaw.behaviour and awakeSaw.transform"));
+    EXPECT_EQ(Eval<std::string>("awakeSaw.path"), "Recorder.lua");
+
+    Step(1, 0.02f); // the first fixed step comes before Start, so it skips the new component
+    Step(1, 0.02f);
+    b->set_enabled(false);
+    engine::Object::Destroy(go);
+    Step();
+    EXPECT_EQ(Calls(),
+        "Awake,OnEnable,Start,Update,LateUpdate,FixedUpdate,Update,LateUpdate,OnDisable,OnDestroy");
+    EXPECT_TRUE(b->scriptEnv().isNil());
+    EXPECT_TRUE(b->injections.empty());
+    EXPECT_TRUE(b->injectionStrings.empty());
+    EXPECT_EQ(LiveRefs(), refs) << "every ref the component took is released";
+
+    // Nothing is cached any more: a late event does nothing.
+    b->OnAnimatorEvent("late");
+    EXPECT_EQ(Calls().find("late"), std::string::npos);
+}
+
+TEST_F(Behaviours, TwoComponentsShareTheModuleMetatableAndKeepTheirOwnKeys)
+{
+    auto a = Attach(engine::GameObject::Create("a"), "Plain.lua");
+    auto b = Attach(engine::GameObject::Create("b"), "Plain.lua");
+    EXPECT_TRUE(a->scriptEnv().metatable() == b->scriptEnv().metatable());
+    EXPECT_EQ(a->scriptEnv().get<engine::GameObject*>("gameObject"), a->gameObject());
+    EXPECT_EQ(b->scriptEnv().get<engine::GameObject*>("gameObject"), b->gameObject());
+    EXPECT_EQ(b->scriptEnv().get<LuaBehaviour*>("luaBehaviour"), b.get());
+    EXPECT_EQ(b->scriptEnv().get<LuaBehaviour*>("luaComponent"), b.get());
+    EXPECT_EQ(b->scriptEnv().get<engine::Transform*>("transform"), b->transform());
+
+    // A loaded component refuses other loads; scriptFile keeps the first script.
+    lua::Table before = a->scriptEnv();
+    a->LoadScript("Recorder.lua");
+    a->LoadString("return {}");
+    EXPECT_EQ(a->scriptFile, "Plain.lua");
+    EXPECT_TRUE(a->scriptEnv() == before);
+}
+
+TEST_F(Behaviours, TriggersParticlesAndAnimationEventsReachTheScript)
+{
+    auto go = engine::GameObject::Create("hero");
+    auto mine = go->AddComponent<engine::Collider2D>();
+    auto b = Attach(go, "Recorder.lua");
+    auto other = engine::GameObject::Create("wall");
+    auto theirs = other->AddComponent<engine::Collider2D>();
+    Run("calls = {}");
+    engine::Time::set_fixedDeltaTime(100); // no fixed steps in this trace
+
+    State().Set("expectedOther", theirs.get());
+    engine::Physics2D::TriggerEnter(*mine, *theirs);
+    engine::Physics2D::TriggerStay(*theirs, *mine);
+    engine::Physics2D::TriggerExit(*mine, *theirs);
+    State().Set("expectedOther", other.get());
+    engine::Physics2D::ParticleCollision(*other, *go);
+
+    // An animation event calls the method by name with the clip's text.
+    auto controller = std::make_shared<engine::AnimatorController>();
+    engine::AnimatorState hit;
+    hit.name = "Attack";
+    hit.clip = {"attack", 1.0f, false, {{0.1f, "OnAnimatorEvent", "Hit"}}};
+    controller->layers.push_back({"Base Layer", {hit}, "", false});
+    go->AddComponent<engine::Animator>()->set_runtimeAnimatorController(controller);
+    Step(2, 0.1f);
+
+    // The animator was added after the behaviour, so it updates after it.
+    EXPECT_EQ(Calls(), "Enter:true,Stay:true,Exit:true,Particle:true,Start,Update,Event:Hit,LateUpdate,"
+                       "Update,LateUpdate");
+}
+
+TEST_F(Behaviours, DestructionReleasesTheTableEvenWhenOnDestroyFails)
+{
+    engine::LogCapture log;
+    engine::Object::DestroyImmediate(Attach(engine::GameObject::Create("warm"), "Raises.lua")->gameObjectPtr());
+    const int64_t refs = LiveRefs();
+    auto b = Attach(engine::GameObject::Create("failing"), "Raises.lua");
+    engine::Object::Destroy(b->gameObjectPtr());
+    Step();
+    EXPECT_TRUE(log.contains("destroy fails"));
+    EXPECT_TRUE(b->scriptEnv().isNil());
+    EXPECT_EQ(LiveRefs(), refs);
+}
+
+TEST_F(Behaviours, ShutdownSkipsTheScriptAndKeepsTheTable)
+{
+    auto b = Attach(engine::GameObject::Create("owner"), "Recorder.lua");
+    ApplicationUtil::ApplicationDestroy = true;
+    engine::Object::DestroyImmediate(b->gameObjectPtr());
+    EXPECT_EQ(Calls(), "Awake,OnEnable,OnDisable");
+    EXPECT_FALSE(b->scriptEnv().isNil());
+}
+
+TEST_F(Behaviours, ClearScriptEnvSilencesTheHandlersUntilTheNextLoad)
+{
+    engine::LogCapture log;
+    auto b = Attach(engine::GameObject::Create("owner"), "Raises.lua");
+    Step();
+    EXPECT_EQ(log.count(engine::LogType::Exception), 1u);
+
+    b->ClearScriptEnv();
+    Step(3);
+    b->OnAnimatorEvent("x");
+    EXPECT_EQ(log.count(engine::LogType::Exception), 1u) << "nothing is called without a table";
+
+    b->LoadScript("Recorder.lua");
+    EXPECT_EQ(b->scriptFile, "Recorder.lua");
+    engine::Time::set_fixedDeltaTime(100); // no fixed steps in this trace
+    Step();
+    EXPECT_EQ(Calls(), "Update,LateUpdate");
+}
+
+TEST_F(Behaviours, ScriptErrorsAreLoggedAndTheComponentCarriesOn)
+{
+    engine::LogCapture log;
+    auto b = Attach(engine::GameObject::Create("owner"), "Raises.lua");
+    Step(2);
+    EXPECT_EQ(log.count(engine::LogType::Exception), 2u);
+    EXPECT_TRUE(log.contains("Raises.lua"));
+    EXPECT_FALSE(b->scriptEnv().isNil());
+}
+
+TEST_F(Behaviours, ScriptsThatGiveNoTableLeaveTheComponentUnloaded)
+{
+    engine::LogCapture log;
+    struct Case
+    {
+        std::string script;
+        bool logsError;
+    };
+    for (const Case& c : {Case{"", false}, Case{"Nothing.lua", false}, Case{"Missing.lua", true}})
+    {
+        log.clear();
+        auto b = Attach(engine::GameObject::Create("owner"), c.script);
+        Step();
+        b->OnAnimatorEvent("x");
+        EXPECT_TRUE(b->scriptEnv().isNil()) << c.script;
+        EXPECT_EQ(b->scriptFile, c.script);
+        EXPECT_EQ(log.count(engine::LogType::Exception), c.logsError ? 1u : 0u) << c.script;
+    }
+    // A file that gave no table is asked again by the next load.
+    auto b = Attach(engine::GameObject::Create("again"), "Nothing.lua");
+    b->ManualLoadScript();
+    EXPECT_EQ(Eval<int>("nothingRuns"), 3);
+}
+
+TEST_F(Behaviours, TextScriptsCallLuaMethodAndDestroySelf)
+{
+    auto go = engine::GameObject::Create("owner");
+    auto b = go->AddComponent<LuaBehaviour>();
+    EXPECT_THROW(b->CallLuaMethod("Ping", {}), std::logic_error);
+
+    b->LoadString("return { new = function() return { Ping = function(self, v) pinged = v; who = self.luaBehaviour end } end }",
+        "inline");
+    ASSERT_FALSE(b->scriptEnv().isNil());
+    EXPECT_EQ(b->scriptEnv().get<LuaBehaviour*>("luaComponent"), b.get());
+    EXPECT_TRUE(b->scriptEnv().rawGet<lua::Ref>("luaPath").isNil());
+    b->CallLuaMethod("Ping", Eval<lua::Ref>("'pong'"));
+    b->CallLuaMethod("NoSuchMethod", {});
+    EXPECT_EQ(Eval<std::string>("pinged"), "pong");
+    EXPECT_EQ(Eval<LuaBehaviour*>("who"), b.get());
+
+    b->DestroySelf(0.5f);
+    Step(2, 0.2f);
+    EXPECT_TRUE(go->IsAlive());
+    Step(1, 0.2f);
+    EXPECT_FALSE(go->IsAlive());
+}
+
+TEST_F(Behaviours, ScriptsDriveTheComponentThroughTheirTable)
+{
+    Script("Live.lua", R"(
+local M = {}
+function M.Awake(self)
+  local lb = self.luaBehaviour
+  seen = { param = lb.stringParam, file = lb.scriptFile, env = lb.scriptEnv == self, default = lb:GetDefaultLuaScript() }
+  function self.Update(s) updates = (updates or 0) + 1 end
+  lb:ReloadLuaFunction()
+  lb:CallLuaMethod('Tag', 'x')
+end
+function M.Tag(self, v) tagged = v end
+return M
+)");
+    Pack();
+    AssetBundleManager::Instance()->Dispose();
+    auto b = std::make_shared<LuaBehaviour>();
+    b->scriptFile = "Live.lua";
+    b->stringParam = "param";
+    engine::GameObject::Create("owner")->AddComponentInstance(b);
+    Step(2);
+    EXPECT_EQ(Eval<std::string>("seen.param"), "param");
+    EXPECT_EQ(Eval<std::string>("seen.file"), "Live.lua");
+    EXPECT_TRUE(Eval<bool>("seen.env"));
+    EXPECT_EQ(Eval<std::string>("seen.default"), "");
+    EXPECT_EQ(Eval<std::string>("tagged"), "x");
+    EXPECT_EQ(Eval<int>("updates"), 2);
+
+    // The table can be replaced and cleared from the script side.
+    State().Set("lb", b.get());
+    Run("lb:ClearScriptEnv() lb:LoadString('return { Update = function() textUpdates = (textUpdates or 0) + 1 end }')");
+    Step();
+    EXPECT_EQ(Eval<int>("textUpdates"), 1);
+    EXPECT_EQ(Eval<int>("updates"), 2);
+}
