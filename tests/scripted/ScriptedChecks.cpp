@@ -2,14 +2,17 @@
 // every script face opened, as the game's scripts see the framework.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"
 #include "lua/Lua.h"
+#include "web/TestHttpServer.h"
 
 namespace fs = std::filesystem;
 
@@ -44,6 +47,20 @@ TEST_P(ScriptedChecks, Pass)
     fs::create_directories(tmp / "streaming");
     fs::create_directories(tmp / "work");
 
+    // A local server for the checks that download; they find it in ctx.http (absent when the
+    // modules run inside a game package). Started before the engine, so it outlives the
+    // engine's requests.
+    using web_test::Mode;
+    using web_test::Resource;
+    web_test::TestHttpServer http;
+    const std::string body = web_test::TestHttpServer::Generated(0, 200000);
+    http.Serve("/file.bin", Resource::Of(Mode::Range, body));
+    http.Serve("/whole.bin", Resource::Of(Mode::IgnoreRange, body));
+    Resource cut = Resource::Of(Mode::CloseEarly, body).Limit(70000);
+    cut.delayMs = 100;
+    http.Serve("/cut.bin", cut);
+    http.Serve("/slow.bin", Resource::Of(Mode::Drip, body).Drip(1000, 50));
+
     engine::EngineConfig config;
     config.persistentDataPath = tmp / "persistent";
     config.streamingAssetsPath = tmp / "streaming";
@@ -67,8 +84,12 @@ TEST_P(ScriptedChecks, Pass)
         state.Set("host", host);
         state.Set("checkTmp", (tmp / "work").string());
         state.Set("checkData", (kRoot / "data").string());
+        lua::Table server = state.NewTable();
+        server.set("url", http.Url(""));
+        server.set("body", body);
+        state.Set("checkHttp", server);
         state.Run("run = require('runner').start(host, { 'checks." + GetParam() +
-                      "' }, { tmp = checkTmp, data = checkData })",
+                      "' }, { tmp = checkTmp, data = checkData, http = checkHttp })",
                   "checks");
         auto table = state.Get<lua::Table>("run");
         for (int frame = 0; frame < 5000; ++frame)
@@ -76,6 +97,9 @@ TEST_P(ScriptedChecks, Pass)
             if (table.get<int>("done") == table.get<int>("total"))
                 break;
             eng.Step(1.0f / 30.0f);
+            // Past the first frames, let threads (workers, the network) move between frames.
+            if (frame >= 100)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
         EXPECT_GT(table.get<int>("total"), 0);
         EXPECT_EQ(table.get<int>("done"), table.get<int>("total")) << "checks did not finish";

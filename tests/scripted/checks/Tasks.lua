@@ -1,0 +1,156 @@
+-- Background unzip and copy tasks, and zip extraction, as scripts reach them.
+local t = require("runner")
+local checks = {}
+
+local function exists(path)
+    -- Renaming a path onto itself succeeds exactly when something is there (file or folder).
+    return os.rename(path, path) ~= nil
+end
+
+local function readAll(path)
+    local f = assert(io.open(path, "rb"))
+    local s = f:read("*a")
+    f:close()
+    return s
+end
+
+local function writeAll(path, bytes)
+    local f = assert(io.open(path, "wb"))
+    f:write(bytes)
+    f:close()
+end
+
+-- Waits for a task's callback and gives its flag.
+local function awaitTask(box, what)
+    t.waitUntil(function() return box.done end, 3000, what)
+    return box.ok
+end
+
+local function recorder()
+    local box = { done = false }
+    box.cb = function(ok)
+        box.done = true
+        box.ok = ok
+    end
+    return box
+end
+
+-- Stop drops every pending task, so the other checks queue theirs only after it ran.
+local stopChecked = false
+local function afterStop()
+    t.waitUntil(function() return stopChecked end, 3000, "the stop check")
+end
+
+function checks.namesAndConstants()
+    local TM = Native.TaskManager
+    t.eq(TM.TaskType.UnZip, 0, "TaskType.UnZip")
+    t.eq(TM.TaskType.CopyFile, 1, "TaskType.CopyFile")
+    t.eq(TM.TaskStatus.None, 0, "TaskStatus.None")
+    t.eq(TM.TaskStatus.Running, 1, "TaskStatus.Running")
+    t.eq(TM.TaskStatus.Success, 2, "TaskStatus.Success")
+    t.eq(TM.TaskStatus.Fail, 3, "TaskStatus.Fail")
+    t.eq(TM.MaxThreadNum, 5, "MaxThreadNum")
+    t.eq(TM.Instance, TM.Instance, "one instance")
+end
+
+function checks.stopThenQueueStartsWorkersAgain(ctx)
+    local tm = Native.TaskManager.Instance
+    tm:Start()
+    t.eq(tm.running, true, "running after Start")
+    tm:Stop()
+    t.eq(tm.running, false, "running after Stop")
+    local src = ctx.tmp .. "/stop-src.txt"
+    writeAll(src, "after stop")
+    local box = recorder()
+    tm:AddCopyFileTask(src, ctx.tmp .. "/stop/dst.txt", box.cb)
+    t.eq(tm.running, true, "queuing restarts the workers")
+    stopChecked = true
+    t.eq(awaitTask(box, "the copy after Stop"), true, "copy after Stop")
+    t.eq(readAll(ctx.tmp .. "/stop/dst.txt"), "after stop", "copied bytes")
+end
+
+function checks.unzipTaskExtractsArchive(ctx)
+    afterStop()
+    local dest = ctx.tmp .. "/unzip-task/out"
+    local box = recorder()
+    Native.TaskManager.Instance:AddUnzipTask(ctx.data .. "/tasks/pack.zip", dest, box.cb)
+    t.eq(awaitTask(box, "the unzip task"), true, "unzip task result")
+    t.eq(readAll(dest .. "/a.txt"), "hello tasks\n", "a.txt")
+    t.eq(readAll(dest .. "/sub/b.txt"), "nested file\n", "sub/b.txt")
+    -- A folder entry with nothing under it makes no folder.
+    t.eq(exists(dest .. "/empty"), false, "folder entry created a folder")
+end
+
+function checks.unzipTaskRefusesClimbingEntry(ctx)
+    afterStop()
+    local base = ctx.tmp .. "/climb-task"
+    local box = recorder()
+    Native.TaskManager.Instance:AddUnzipTask(ctx.data .. "/tasks/climb.zip", base .. "/out", box.cb)
+    t.eq(awaitTask(box, "the hostile unzip task"), false, "hostile archive result")
+    t.eq(exists(base .. "/escaped.txt"), false, "an entry escaped the folder")
+end
+
+function checks.copyTaskCreatesFolderReplacesAndFailsOnMissingSource(ctx)
+    afterStop()
+    local tm = Native.TaskManager.Instance
+    local src = ctx.tmp .. "/copy-src.bin"
+    local bytes = "copy\0me\255" .. string.rep("x", 5000)
+    writeAll(src, bytes)
+    local dst = ctx.tmp .. "/copy/deep/er/dst.bin"
+    local made, missing = recorder(), recorder()
+    tm:AddCopyFileTask(src, dst, made.cb)
+    tm:AddCopyFileTask(ctx.tmp .. "/no-such-file", ctx.tmp .. "/copy/never.bin", missing.cb)
+    t.eq(awaitTask(made, "the copy task"), true, "copy into a missing folder")
+    t.eq(readAll(dst), bytes, "copied bytes")
+    t.eq(awaitTask(missing, "the missing-source copy"), false, "copy of a missing source")
+    t.eq(exists(ctx.tmp .. "/copy/never.bin"), false, "target of a missing source")
+
+    writeAll(src, "second")
+    local again = recorder()
+    tm:AddCopyFileTask(src, dst, again.cb)
+    t.eq(awaitTask(again, "the replacing copy"), true, "copy over an existing file")
+    t.eq(readAll(dst), "second", "replaced bytes")
+end
+
+function checks.failingOrMissingCallbackDoesNotStopLaterTasks(ctx)
+    afterStop()
+    local tm = Native.TaskManager.Instance
+    local src = ctx.tmp .. "/cb-src.txt"
+    writeAll(src, "cb")
+    local raised = false
+    tm:AddCopyFileTask(src, ctx.tmp .. "/cb/1.txt", function()
+        raised = true
+        error("callback fault")
+    end)
+    tm:AddCopyFileTask(src, ctx.tmp .. "/cb/2.txt", nil)
+    -- Six at once: more than the five slots, so one waits for a freed slot.
+    local boxes = {}
+    for i = 3, 6 do
+        boxes[i] = recorder()
+        tm:AddCopyFileTask(src, ctx.tmp .. "/cb/" .. i .. ".txt", boxes[i].cb)
+    end
+    for i = 3, 6 do
+        t.eq(awaitTask(boxes[i], "task " .. i), true, "task " .. i)
+    end
+    t.eq(raised, true, "the raising callback ran")
+    t.waitUntil(function() return exists(ctx.tmp .. "/cb/2.txt") end, 3000,
+        "the task without callback")
+end
+
+function checks.zipUtilExtractsOnTheCallersThread(ctx)
+    local dest = ctx.tmp .. "/zip-direct/a/b"
+    t.eq(Native.ZipUtil.UnZip(ctx.data .. "/tasks/pack.zip", dest), true, "UnZip")
+    t.eq(readAll(dest .. "/sub/b.txt"), "nested file\n", "extracted at once")
+
+    local base = ctx.tmp .. "/zip-climb"
+    t.eq(Native.ZipUtil.UnZip(ctx.data .. "/tasks/climb.zip", base .. "/out"), false, "hostile")
+    t.eq(exists(base .. "/escaped.txt"), false, "an entry escaped the folder")
+
+    local missing = ctx.tmp .. "/zip-missing/out"
+    t.eq(Native.ZipUtil.UnZip(ctx.tmp .. "/none.zip", missing), false, "missing archive")
+    t.eq(exists(missing), true, "the folder is made before the archive is opened")
+
+    t.raises(function() Native.ZipUtil.UnZip(ctx.data .. "/tasks/pack.zip") end, "UnZip")
+end
+
+return checks
