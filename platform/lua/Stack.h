@@ -619,7 +619,7 @@ struct Stack<std::vector<T, A>>
             int i = 0;
             for (const auto& e : v)
             {
-                detail::PushAs<const T&>(L, e);
+                detail::PushAs<T>(L, e); // a copy: the container may be a temporary
                 lua_rawseti(L, -2, ++i);
             }
         }
@@ -684,7 +684,7 @@ struct MapStack
         for (const auto& [k, v] : m)
         {
             lua_pushlstring(L, k.data(), k.size());
-            detail::PushAs<const T&>(L, v);
+            detail::PushAs<T>(L, v); // a copy: the container may be a temporary
             lua_rawset(L, -3);
         }
         return 1;
@@ -747,7 +747,7 @@ struct Stack<std::optional<T>>
             lua_pushnil(L);
             return 1;
         }
-        return detail::PushAs<const T&>(L, *v);
+        return detail::PushAs<T>(L, *v); // a copy: the optional may be a temporary
     }
     static std::optional<T> Check(lua_State* L, int idx)
     {

@@ -143,3 +143,33 @@ TEST(LuaUtfTest, ConvertsAndReplacesIllFormedSequences)
 }
 
 } // namespace
+
+namespace {
+
+struct Record
+{
+    std::string name;
+    int value = 0;
+};
+
+class RecordListTest : public LuaTest
+{
+};
+
+// Elements of a returned list outlive the temporary the list was returned in.
+TEST_F(RecordListTest, ReturnedContainersHandOutCopies)
+{
+    lua::Class<Record>(L(), "Test.Record").Field("name", &Record::name).Field("value", &Record::value);
+    lua::Class<Record>(L(), "Test.Record")
+        .Static("List", [] { return std::vector<Record>{{"a", 1}, {"b", 2}}; })
+        .Static("Maybe", [] { return std::optional<Record>(Record{"c", 3}); })
+        .Static("Map", [] { return std::map<std::string, Record>{{"k", {"d", 4}}}; });
+    Run(R"(
+        local list, maybe, map = Test.Record.List(), Test.Record.Maybe(), Test.Record.Map()
+        collectgarbage()
+        result = list[1].name .. list[2].value .. maybe.name .. map.k.name .. map.k.value
+    )");
+    EXPECT_EQ(Result<std::string>(), "a2cd4");
+}
+
+} // namespace

@@ -6,26 +6,37 @@ local M = {}
 
 function M.start(host, moduleNames, ctx)
     local run = { total = 0, done = 0, failed = 0 }
+    local modules = {}
     for _, modName in ipairs(moduleNames) do
         local checks = require(modName)
         local names = {}
         for n in pairs(checks) do names[#names + 1] = n end
         table.sort(names)
-        for _, n in ipairs(names) do
-            run.total = run.total + 1
-            local full = modName .. "." .. n
-            host:StartCoroutine(Engine.Routine(function()
-                local ok, err = xpcall(checks[n], debug.traceback, ctx)
-                run.done = run.done + 1
-                if ok then
-                    print("PASS " .. full)
-                else
-                    run.failed = run.failed + 1
-                    print("FAIL " .. full .. ": " .. tostring(err))
-                end
-            end))
-        end
+        run.total = run.total + #names
+        modules[#modules + 1] = { name = modName, checks = checks, names = names }
     end
+    -- The checks of one module run side by side; modules run one after another, since a
+    -- module may stop or dispose what the next one uses.
+    host:StartCoroutine(Engine.Routine(function()
+        for _, m in ipairs(modules) do
+            local left = #m.names
+            for _, n in ipairs(m.names) do
+                local full = m.name .. "." .. n
+                host:StartCoroutine(Engine.Routine(function()
+                    local ok, err = xpcall(m.checks[n], debug.traceback, ctx)
+                    run.done = run.done + 1
+                    left = left - 1
+                    if ok then
+                        print("PASS " .. full)
+                    else
+                        run.failed = run.failed + 1
+                        print("FAIL " .. full .. ": " .. tostring(err))
+                    end
+                end))
+            end
+            while left > 0 do coroutine.yield() end
+        end
+    end))
     return run
 end
 

@@ -5,7 +5,7 @@ local checks = {}
 function checks.singletonManagerIsReachable()
     local m = Native.SingletonManager.Instance
     assert(m ~= nil, "no SingletonManager")
-    m:ClearSingletons()
+    assert(m == Native.SingletonManager.Instance, "a second SingletonManager")
 end
 
 function checks.timeAdvancesAcrossFrames()

@@ -133,11 +133,13 @@ function checks.badInputRaisesOrGivesNil(ctx)
         "FromAudioClip")
 
     -- Outside the two data folders: a warning and no clip.
-    local outside = ctx.tmp .. "/outside.wav"
+    local outside = os.tmpname() -- the system's temporary folder, outside both
     local f = assert(io.open(outside, "wb"))
     f:write(bytes)
     f:close()
-    t.eq(Wav.ToAudioClip(outside), nil, "clip from outside the data folders")
+    local clip = Wav.ToAudioClip(outside)
+    os.remove(outside)
+    t.eq(clip, nil, "clip from outside the data folders")
 end
 
 return checks
