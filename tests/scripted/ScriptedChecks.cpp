@@ -8,6 +8,7 @@
 #include <sstream>
 #include <thread>
 
+#include "Framework/Extension/UnityIOExtension.h"
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"
@@ -46,6 +47,9 @@ TEST_P(ScriptedChecks, Pass)
     fs::create_directories(tmp / "persistent");
     fs::create_directories(tmp / "streaming");
     fs::create_directories(tmp / "work");
+    // The cache paths and bundle tables name the folders of the engine that first used them:
+    // each module's engine starts them over.
+    tessary::UnityIOExtension::ResetClassState();
 
     // A local server for the checks that download; they find it in ctx.http (absent when the
     // modules run inside a game package). Started before the engine, so it outlives the
