@@ -322,7 +322,17 @@ engine::Routine DownloadManager::downloadWithBreakPoint(std::shared_ptr<Download
     {
         if (downloadRequest->isFailed())
             break;
-        if (!statusSeen && downloadRequest->responseCode() != 0)
+        const long code = downloadRequest->responseCode();
+        if (code != 0 && (code < 200 || code >= 300))
+        {
+            // An error status fails the request on the network thread a moment after it is
+            // seen here: the file is left as it is until then.
+            if (downloadRequest->result() != WebRequest::Result::InProgress)
+                break;
+            co_await engine::NextFrame{};
+            continue;
+        }
+        if (!statusSeen && code != 0)
         {
             statusSeen = true;
             if (downloadRequest->responseCode() == 206)
