@@ -3,7 +3,12 @@ local ChecksLauncher = {}
 
 function ChecksLauncher:Start()
     local app = Engine.Application
-    local ctx = { tmp = app.persistentDataPath, data = app.dataPath .. "/CheckData" }
+    local ctx = {
+        tmp = app.persistentDataPath,
+        data = app.dataPath .. "/CheckData",
+        booted = true, -- the Lua host, the launcher and the bridges are up
+        host = self.luaComponent,
+    }
     self.luaComponent:StartCoroutine(Engine.Routine(function()
         -- A frame after Start, so that errors the checks log on purpose are not taken
         -- for a failed boot.
