@@ -49,6 +49,9 @@ endfunction()
 function(tessary_bench name)
     cmake_parse_arguments(A "" "" "SOURCES;DEPS" ${ARGN})
     add_executable(${name} ${A_SOURCES})
+    # bench/ for BenchSupport.h, tests/ for the temporary folders of common/TestSupport.h.
+    target_include_directories(${name}
+        PRIVATE ${PROJECT_SOURCE_DIR}/bench ${PROJECT_SOURCE_DIR}/tests)
     target_compile_options(${name} PRIVATE ${TESSARY_WARNINGS})
     target_link_libraries(${name} PRIVATE ${A_DEPS} benchmark::benchmark benchmark::benchmark_main)
 endfunction()

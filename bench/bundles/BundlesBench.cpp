@@ -7,7 +7,6 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -15,6 +14,7 @@
 #include "Framework/Extension/UnityIOExtensionBundles.h"
 #include "Framework/Extension/UnityIOExtensionCache.h"
 #include "Pack.h"
+#include "common/TestSupport.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
 
@@ -26,7 +26,8 @@ constexpr int kScripts = 2000;
 
 struct World
 {
-    fs::path root;
+    test_support::TempDir tmp{"tessary-bench-bundles"};
+    fs::path root = tmp.path();
     std::unique_ptr<engine::Engine> engine;
     std::vector<std::string> scriptPaths; // as the loader asks for them
     std::vector<fs::path> plainFiles;      // the same bytes, one file each
@@ -34,8 +35,6 @@ struct World
 
     World()
     {
-        std::random_device rd;
-        root = fs::temp_directory_path() / ("tessary-bench-bundles-" + std::to_string(rd()));
         fs::path scripts = root / "LuaScripts";
         for (int i = 0; i < kScripts; ++i)
         {
@@ -72,8 +71,6 @@ struct World
     {
         tessary::AssetBundleManager::Instance()->Dispose();
         engine.reset();
-        std::error_code ec;
-        fs::remove_all(root, ec);
     }
 };
 

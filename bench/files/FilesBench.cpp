@@ -6,16 +6,18 @@
 #include <nettle/md5.h>
 
 #include <chrono>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <stdexcept>
 #include <string>
 
+#include "BenchSupport.h"
 #include "Framework/Extension/UnityIOExtensionFiles.h"
+#include "common/TestSupport.h"
 
 using tessary::UnityIOExtensionFiles;
 namespace fs = std::filesystem;
+
+using bench_support::NsPerCall;
 
 namespace {
 
@@ -41,20 +43,11 @@ const std::string& FilePath()
 {
     struct File
     {
-        fs::path dir, path;
+        test_support::TempDir dir{"tessary-bench"};
+        fs::path path = dir.path() / "data.bin";
         File()
         {
-            std::string pattern = (fs::temp_directory_path() / "tessary-bench-XXXXXX").string();
-            if (!mkdtemp(pattern.data()))
-                throw std::runtime_error("mkdtemp failed");
-            dir = pattern;
-            path = dir / "data.bin";
             std::ofstream(path, std::ios::binary).write(Bytes().data(), std::streamsize(kBytes));
-        }
-        ~File()
-        {
-            std::error_code ec;
-            fs::remove_all(dir, ec);
         }
     };
     static File file;
@@ -63,16 +56,6 @@ const std::string& FilePath()
 }
 
 double g_floorNs = 0;
-
-template <class F>
-double NsPerCall(benchmark::State& state, F&& body)
-{
-    auto start = std::chrono::steady_clock::now();
-    for (auto _ : state)
-        body();
-    auto ns = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start);
-    return state.iterations() ? ns.count() / double(state.iterations()) : 0.0;
-}
 
 void BM_FileMd5_Floor(benchmark::State& state)
 {

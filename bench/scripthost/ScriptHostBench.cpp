@@ -9,20 +9,23 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <random>
 #include <string>
 #include <vector>
 
+#include "BenchSupport.h"
 #include "Framework/Extension/AssetBundleManager.h"
 #include "Framework/Extension/UnityIOExtensionCache.h"
 #include "Framework/LuaBehaviour/LuaBehaviour.h"
 #include "Pack.h"
 #include "ScriptHost/XLuaManager.h"
+#include "common/TestSupport.h"
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"
 
 namespace fs = std::filesystem;
+
+using bench_support::NsPerCall;
 
 namespace {
 
@@ -31,15 +34,14 @@ constexpr int kBehaviours = 10000;
 
 struct World
 {
-    fs::path root;
+    test_support::TempDir tmp{"tessary-bench-host"};
+    fs::path root = tmp.path();
     std::unique_ptr<engine::Engine> engine;
     std::vector<std::string> moduleNames; // as `require` takes them
     std::vector<std::string> moduleBytes; // the bytecode the loader finds for each
 
     World()
     {
-        std::random_device rd;
-        root = fs::temp_directory_path() / ("tessary-bench-host-" + std::to_string(rd()));
         fs::path scripts = root / "LuaScripts";
         auto write = [&](const std::string& rel, const std::string& text) {
             fs::create_directories((scripts / rel).parent_path());
@@ -76,8 +78,6 @@ struct World
     ~World()
     {
         engine.reset();
-        std::error_code ec;
-        fs::remove_all(root, ec);
     }
 };
 
@@ -85,20 +85,6 @@ World& TheWorld()
 {
     static World world;
     return world;
-}
-
-template <typename F>
-double NsPerIteration(benchmark::State& state, F&& body)
-{
-    auto start = std::chrono::steady_clock::now();
-    int64_t n = 0;
-    for (auto _ : state)
-    {
-        body();
-        ++n;
-    }
-    auto ns = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start);
-    return n ? ns.count() / double(n) : 0;
 }
 
 double g_loadFloorNs = 0;
@@ -109,7 +95,7 @@ void BM_LoadBufferFloor(benchmark::State& state)
     World& w = TheWorld();
     lua_State* L = luaL_newstate();
     luaL_openlibs(L);
-    g_loadFloorNs = NsPerIteration(state, [&] {
+    g_loadFloorNs = NsPerCall(state, [&] {
         for (const std::string& bytes : w.moduleBytes)
         {
             if (luaL_loadbuffer(L, bytes.data(), bytes.size(), "=mod") || lua_pcall(L, 0, 1, 0))
@@ -181,7 +167,7 @@ void BM_PlainLuaLoopFloor(benchmark::State& state)
     Behaviours& b = TheBehaviours();
     lua::State& lua = *tessary::XLuaManager::Instance()->GetLuaEnv();
     auto loop = lua.Load("local t = ... for i = 1, #t do local s = t[i] s.Update(s) end", "loop");
-    g_loopFloorNs = NsPerIteration(state, [&] { loop.call(b.tables); });
+    g_loopFloorNs = NsPerCall(state, [&] { loop.call(b.tables); });
     state.SetItemsProcessed(state.iterations() * kBehaviours);
 }
 
@@ -189,7 +175,7 @@ void BM_LuaBehaviourFrame(benchmark::State& state)
 {
     TheBehaviours();
     engine::Engine& world = *TheWorld().engine;
-    double ns = NsPerIteration(state, [&] { world.Step(); });
+    double ns = NsPerCall(state, [&] { world.Step(); });
     if (g_loopFloorNs > 0)
         state.counters["x_floor"] = ns / g_loopFloorNs;
     state.SetItemsProcessed(state.iterations() * kBehaviours);

@@ -13,9 +13,12 @@
 #include <map>
 #include <string>
 
+#include "BenchSupport.h"
 #include "Framework/Extension/CSharpExtention.h"
 
 using tessary::CSharpExtention;
+
+using bench_support::NsPerCall;
 
 namespace {
 
@@ -45,17 +48,6 @@ std::map<std::string, double>& FloorNs()
 {
     static std::map<std::string, double> floors;
     return floors;
-}
-
-// Times the loop body itself so the pair's ratio is read in one run.
-template <class F>
-double NsPerCall(benchmark::State& state, F&& body)
-{
-    auto start = std::chrono::steady_clock::now();
-    for (auto _ : state)
-        body();
-    auto ns = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start);
-    return state.iterations() ? ns.count() / double(state.iterations()) : 0.0;
 }
 
 void Report(benchmark::State& state, const char* pair, bool floor, double ns, size_t bytes)

@@ -23,6 +23,7 @@
 
 #include "Framework/Utils/TaskManager.h"
 #include "Framework/Utils/ZipUtil.h"
+#include "common/TestSupport.h"
 
 namespace fs = std::filesystem;
 using tessary::TaskWorkers;
@@ -68,19 +69,9 @@ public:
             fs::remove_all(output(i));
     }
 
-    ~Fixture()
-    {
-        std::error_code ec;
-        fs::remove_all(m_root, ec);
-    }
-
 private:
     Fixture()
     {
-        std::string pattern = (fs::temp_directory_path() / "tessary-bench-tasks-XXXXXX").string();
-        if (!mkdtemp(pattern.data()))
-            throw std::runtime_error("mkdtemp failed");
-        m_root = pattern;
         for (int a = 0; a < kArchives; ++a)
             m_archives.push_back(build(a));
     }
@@ -108,7 +99,8 @@ private:
         return path;
     }
 
-    fs::path m_root;
+    test_support::TempDir m_dir{"tessary-bench-tasks"};
+    const fs::path& m_root = m_dir.path();
     std::vector<std::string> m_archives;
     uint64_t m_bytesPerArchive = 0;
 };

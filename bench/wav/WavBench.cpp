@@ -11,9 +11,12 @@
 #include <string>
 #include <vector>
 
+#include "BenchSupport.h"
 #include "Utils/UnityWavUtils.h"
 
 using tessary::UnityWavUtils;
+
+using bench_support::NsPerCall;
 
 namespace {
 
@@ -50,16 +53,6 @@ const std::string& File16()
 
 double g_floorNs = 0;
 double g_freshNs = 0;
-
-template <class F>
-double NsPerCall(benchmark::State& state, F&& body)
-{
-    auto start = std::chrono::steady_clock::now();
-    for (auto _ : state)
-        body();
-    auto ns = std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start);
-    return state.iterations() ? ns.count() / double(state.iterations()) : 0.0;
-}
 
 void BM_Decode16_Floor(benchmark::State& state)
 {

@@ -521,6 +521,13 @@ void ProtectedSet(StateData* sd, lua_State* L)
     PCall(sd, L, 3, 0);
 }
 
+void RequireTable(lua_State* L, int idx)
+{
+    if (lua_type(L, idx) != LUA_TTABLE)
+        throw std::logic_error(std::string("Lua handle holds ") + luaL_typename(L, idx) +
+            ", not a table");
+}
+
 lua_CFunction ProtectedGetFunction()
 {
     return ProtectedGetFn;
@@ -710,6 +717,7 @@ void Table::setMetatable(const Table& mt) const
     lua_State* L = sd->Thread();
     detail::TopGuard guard(L);
     push(L);
+    detail::RequireTable(L, -1);
     if (mt.isNil())
         lua_pushnil(L);
     else

@@ -858,6 +858,9 @@ T Ref::as() const
 namespace detail {
 void ProtectedGet(StateData* sd, lua_State* L); // [-2] table [-1] key -> [-1] value
 void ProtectedSet(StateData* sd, lua_State* L); // [-3] table [-2] key [-1] value -> []
+// Throws std::logic_error unless the value at idx is a table: a handle may hold nil, and the
+// raw table API has no check of its own.
+void RequireTable(lua_State* L, int idx);
 } // namespace detail
 
 template <class T, class K>
@@ -876,6 +879,7 @@ T Table::get(const K& key) const
     }
     else
     {
+        detail::RequireTable(L, -2);
         lua_rawget(L, -2);
     }
     return detail::Results<T>(L, lua_gettop(L));
@@ -890,6 +894,7 @@ T Table::rawGet(const K& key) const
     lua_checkstack(L, 4);
     push(L);
     detail::PushAs<const K&>(L, key);
+    detail::RequireTable(L, -2);
     lua_rawget(L, -2);
     return detail::Results<T>(L, lua_gettop(L));
 }
@@ -911,6 +916,7 @@ void Table::set(const K& key, V&& value) const
     }
     else
     {
+        detail::RequireTable(L, -3);
         lua_rawset(L, -3);
     }
 }
@@ -925,6 +931,7 @@ void Table::rawSet(const K& key, V&& value) const
     push(L);
     detail::PushAs<const K&>(L, key);
     detail::PushAs<V>(L, std::forward<V>(value));
+    detail::RequireTable(L, -3);
     lua_rawset(L, -3);
 }
 

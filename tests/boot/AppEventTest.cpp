@@ -40,7 +40,7 @@ protected:
         files.scripts["Framework/AppEvent/AppEvent.lua"] = kAppEventScript;
         files.scripts["Other/Events.lua"] = kAppEventScript;
         files.scripts["Other/NoTable.lua"] = "x = 1";
-        boot = std::make_unique<BootedWorld>(MakePackage(dir.path, files), dir.path / "data");
+        boot = std::make_unique<BootedWorld>(MakePackage(dir.path(), files), dir.path() / "data");
         ASSERT_TRUE(boot->RunUntilLaunched());
         ClearJournal();
     }
@@ -110,6 +110,23 @@ TEST_F(AppEventTest, ClearSingletonsEndsTheForwarding)
     EXPECT_EQ(events->deepLinkSubscriptionCount(), 0u);
 }
 
+TEST_F(AppEventTest, AFailedReloadLeavesNoFunctionsOfTheOldScript)
+{
+    auto events = AppEvent::Instance();
+    events->Init();
+    events->SetLuaNetPath("Other/NoTable.lua");
+    EXPECT_THROW(events->Init(), std::runtime_error);
+    EXPECT_TRUE(events->scriptEnv.isNil());
+
+    // The old script's functions went with its table: nothing is called without a table.
+    engine::LogCapture log;
+    engine::Application::RaiseFocus(true);
+    engine::Application::RaiseDeepLink("after://reload");
+    EXPECT_TRUE(Journal().empty());
+    EXPECT_FALSE(log.contains("attempt to index")) << "an old function ran without its table";
+    events->Dispose();
+}
+
 // The facade over the entry script's "NativeConfigManager" table.
 class ConfigTest : public ::testing::Test
 {
@@ -118,7 +135,7 @@ protected:
     {
         PackageFiles files = DefaultFiles();
         files.scripts["Main.lua"] = "journal = {}\n" + configScript;
-        boot = std::make_unique<BootedWorld>(MakePackage(dir.path, files), dir.path / "data");
+        boot = std::make_unique<BootedWorld>(MakePackage(dir.path(), files), dir.path() / "data");
         engine::Screen::SetSize(1080, 2400);
         engine::Screen::SetSafeArea({0, 60, 1080, 2250});
     }

@@ -3,9 +3,7 @@
 // into bundles), and a world that boots one in this process.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <memory>
 #include <string>
@@ -13,6 +11,7 @@
 #include "Modules/Launcher/GamePackage.h"
 #include "Modules/Launcher/Launcher.h"
 #include "Pack.h"
+#include "common/TestSupport.h"
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/SceneManager.h"
@@ -21,28 +20,9 @@ namespace boottest {
 
 namespace fs = std::filesystem;
 
-inline void WriteFile(const fs::path& p, const std::string& text)
-{
-    fs::create_directories(p.parent_path());
-    std::ofstream(p, std::ios::binary) << text;
-}
-
-struct TempDir
-{
-    fs::path path;
-    TempDir()
-    {
-        std::string pattern = (fs::temp_directory_path() / "tessary-boot-XXXXXX").string();
-        if (!mkdtemp(pattern.data()))
-            throw std::runtime_error("mkdtemp failed");
-        path = pattern;
-    }
-    ~TempDir()
-    {
-        std::error_code ec;
-        fs::remove_all(path, ec);
-    }
-};
+using test_support::ReadFile;
+using test_support::TempDir;
+using test_support::WriteFile;
 
 // The launcher script of most tests: records its calls in the global `journal`.
 inline const char* kRecordingLauncher = R"(

@@ -50,8 +50,8 @@ protected:
 
 TEST_F(BootTest, FirstAndSecondStart)
 {
-    fs::path package = MakePackage(dir.path, DefaultFiles());
-    fs::path data = dir.path / "data";
+    fs::path package = MakePackage(dir.path(), DefaultFiles());
+    fs::path data = dir.path() / "data";
     // An update left a splash picture in the local cache.
     PackSplashBundle(data / "LocalCache/AssetBundle");
     {
@@ -109,8 +109,8 @@ TEST_P(SplashTest, PictureAndNextScene)
     const SplashCase& c = GetParam();
     PackageFiles files = DefaultFiles();
     files.splashSettings = c.settings;
-    fs::path package = MakePackage(dir.path, files);
-    fs::path data = dir.path / "data";
+    fs::path package = MakePackage(dir.path(), files);
+    fs::path data = dir.path() / "data";
     PackSplashBundle(data / "LocalCache/AssetBundle");
 
     engine::LogCapture log;
@@ -148,9 +148,9 @@ TEST_P(LauncherFailureTest, EndsTheStartUpWithALoggedError)
 {
     PackageFiles files = DefaultFiles();
     files.scripts["Boot/Launcher.lua"] = GetParam().launcherScript;
-    fs::path package = MakePackage(dir.path, files);
+    fs::path package = MakePackage(dir.path(), files);
     engine::LogCapture log;
-    BootedWorld boot(package, dir.path / "data");
+    BootedWorld boot(package, dir.path() / "data");
     EXPECT_FALSE(boot.RunUntilLaunched(1, 30));
     EXPECT_EQ(log.count(engine::LogType::Exception), 1u);
     EXPECT_TRUE(log.contains(GetParam().message));
@@ -181,9 +181,9 @@ TEST_F(BootTest, ClearSingletonsThenLauncherSceneRunsTheEntryScriptAgain)
         end
         return Launcher
     )";
-    fs::path package = MakePackage(dir.path, files);
+    fs::path package = MakePackage(dir.path(), files);
     engine::LogCapture log;
-    BootedWorld boot(package, dir.path / "data");
+    BootedWorld boot(package, dir.path() / "data");
     ASSERT_TRUE(boot.RunUntilLaunched(2));
     // The same host and state: the globals survived, Main.lua ran again, ids start from 0.
     EXPECT_EQ(Journal(),

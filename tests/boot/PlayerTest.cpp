@@ -35,28 +35,20 @@ std::string Quote(const std::string& s)
     return q + "'";
 }
 
-std::string ReadAll(const fs::path& p)
-{
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
 Result Play(const TempDir& dir, const std::vector<std::string>& args)
 {
     std::string cmd = Quote(kPlayer.string()) + " run";
     for (const auto& a : args)
         cmd += " " + Quote(a);
-    fs::path out = dir.path / "stdout.txt", err = dir.path / "stderr.txt";
+    fs::path out = dir.path() / "stdout.txt", err = dir.path() / "stderr.txt";
     cmd += " >" + Quote(out.string()) + " 2>" + Quote(err.string()) + " </dev/null";
     int status = std::system(cmd.c_str());
     Result r;
     r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    std::istringstream lines(ReadAll(out));
+    std::istringstream lines(ReadFile(out));
     for (std::string line; std::getline(lines, line);)
         r.out.push_back(line);
-    r.err = ReadAll(err);
+    r.err = ReadFile(err);
     return r;
 }
 
@@ -88,7 +80,7 @@ TEST(PlayerTest, DemoBootsPrintsInOrderAndQuits)
     TempDir dir;
     for (int run = 1; run <= 2; ++run) // the second start finds its install marker
     {
-        Result r = Play(dir, {kDemo.string(), "--data", (dir.path / "data").string()});
+        Result r = Play(dir, {kDemo.string(), "--data", (dir.path() / "data").string()});
         EXPECT_EQ(r.code, 0) << r.err;
         EXPECT_TRUE(InOrder(r.out, kDemoLines)) << "run " << run;
         EXPECT_EQ(r.out.back(), kDemoLines.back());
@@ -101,15 +93,15 @@ TEST(PlayerTest, DemoBootsPrintsInOrderAndQuits)
 TEST(PlayerTest, InjectedEventsReachTheApplicationEventScript)
 {
     TempDir dir;
-    WriteFile(dir.path / "events.txt",
+    WriteFile(dir.path() / "events.txt",
         "# frame event argument\n"
         "3 focus true\n" // before the launcher started: nothing listens yet
         "40 focus false\n"
         "41 deeplink demo://open?item=7\n"
         "42 lowmemory\n"
         "60 quit\n");
-    Result r = Play(dir, {kDemo.string(), "--data", (dir.path / "data").string(), "--events",
-                             (dir.path / "events.txt").string()});
+    Result r = Play(dir, {kDemo.string(), "--data", (dir.path() / "data").string(), "--events",
+                             (dir.path() / "events.txt").string()});
     EXPECT_EQ(r.code, 0) << r.err;
     EXPECT_TRUE(InOrder(r.out, {"DemoLauncher: Start", "AppEvent.lua: focus false",
                                    "AppEvent.lua: deep link demo://open?item=7"}));
@@ -124,19 +116,19 @@ TEST(PlayerTest, FrameLimitTimeScaleAndDataFolder)
 {
     TempDir dir;
     // At time scale 0 the splash's 0.1 s never pass: the launcher does not start.
-    Result r = Play(dir, {kDemo.string(), "--data", (dir.path / "data").string(), "--frames", "30",
+    Result r = Play(dir, {kDemo.string(), "--data", dir / "data", "--frames", "30",
                              "--time-scale", "0"});
     EXPECT_EQ(r.code, 1);
     EXPECT_TRUE(r.out.empty());
     EXPECT_NE(r.err.find("no launcher script started within 30 frames"), std::string::npos) << r.err;
 
     // Twice the game time per frame: the first timer call comes, the quit does not.
-    r = Play(dir, {kDemo.string(), "--data", (dir.path / "data").string(), "--frames", "40",
+    r = Play(dir, {kDemo.string(), "--data", dir / "data", "--frames", "40",
                       "--dt", "0.02", "--time-scale", "2"});
     EXPECT_EQ(r.code, 0) << r.err;
     EXPECT_TRUE(InOrder(r.out, {kDemoLines[0], kDemoLines[1], kDemoLines[2]}));
     EXPECT_NE(r.err.find("40 frames, frame limit reached"), std::string::npos) << r.err;
-    EXPECT_TRUE(fs::exists(dir.path / "data/LocalCache/install/install_1.txt"));
+    EXPECT_TRUE(fs::exists(dir.path() / "data/LocalCache/install/install_1.txt"));
 }
 
 struct BadCall
@@ -150,20 +142,20 @@ struct BadCall
 TEST(PlayerTest, BadArgumentsAndBrokenPackages)
 {
     TempDir dir;
-    WriteFile(dir.path / "bad-events.txt", "5 jump high\n");
-    WriteFile(dir.path / "empty/Scenes/build.json", R"({"scenes": []})");
-    fs::create_directories(dir.path / "empty/StreamingAssets");
+    WriteFile(dir.path() / "bad-events.txt", "5 jump high\n");
+    WriteFile(dir.path() / "empty/Scenes/build.json", R"({"scenes": []})");
+    fs::create_directories(dir.path() / "empty/StreamingAssets");
     const std::string demo = kDemo.string();
-    const std::string data = (dir.path / "data").string();
+    const std::string data = (dir.path() / "data").string();
     const std::vector<BadCall> calls = {
         {"no package", {}, 2, "no package given"},
         {"unknown option", {demo, "--fast"}, 2, "unknown option --fast"},
         {"bad frames", {demo, "--frames", "0"}, 2, "--frames wants"},
         {"bad dt", {demo, "--dt", "x"}, 2, "--dt wants a number"},
-        {"bad event", {demo, "--events", (dir.path / "bad-events.txt").string()}, 2,
+        {"bad event", {demo, "--events", (dir.path() / "bad-events.txt").string()}, 2,
             "bad-events.txt:1: unknown event 'jump'"},
-        {"missing package", {(dir.path / "nowhere").string(), "--data", data}, 1, "not a game package"},
-        {"no scenes", {(dir.path / "empty").string(), "--data", data}, 1, "at least one scene"},
+        {"missing package", {dir / "nowhere", "--data", data}, 1, "not a game package"},
+        {"no scenes", {(dir.path() / "empty").string(), "--data", data}, 1, "at least one scene"},
     };
     for (const auto& c : calls)
     {
@@ -178,8 +170,8 @@ TEST(PlayerTest, AFailingBootEndsTheRunWithItsError)
     TempDir dir;
     PackageFiles files = DefaultFiles();
     files.scripts["Main.lua"] = "print('entry')\nerror('entry script broke')";
-    fs::path package = MakePackage(dir.path, files);
-    Result r = Play(dir, {package.string(), "--data", (dir.path / "data").string()});
+    fs::path package = MakePackage(dir.path(), files);
+    Result r = Play(dir, {package.string(), "--data", (dir.path() / "data").string()});
     EXPECT_EQ(r.code, 1);
     ASSERT_FALSE(r.out.empty());
     EXPECT_EQ(r.out.front(), "entry");

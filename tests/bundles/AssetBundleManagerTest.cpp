@@ -32,7 +32,7 @@ protected:
     void SetUp() override
     {
         BundleEnv::SetUp();
-        scripts = dir.path / "LuaScripts";
+        scripts = dir.path() / "LuaScripts";
         sources = {{"Main.lua", "return 'main'"},
                    {"Modules/Battle/Unit.lua", "return 'unit'"},
                    {"Modules/Battle/Skill.lua", "return 'skill'"},

@@ -61,10 +61,10 @@ protected:
         Debug::SetStderrEnabled(false);
         RegisterProbe();
         EngineConfig config;
-        config.persistentDataPath = dir.path / "persistent";
+        config.persistentDataPath = dir.path() / "persistent";
         engine = std::make_unique<Engine>(config);
         png = bundletest::MakePng(8, 4);
-        file = dir.path / "ui.data";
+        file = dir.path() / "ui.data";
         bundletest::WriteBundleFile(file, "ui/main.data",
                                     {{"readme.txt", AssetKind::Text, "hello"},
                                      {"icon.png", AssetKind::Texture, png},
@@ -156,7 +156,7 @@ TEST_F(AssetBundleTest, ANameIsHeldOnceAtATime)
 {
     auto first = Load();
     ASSERT_TRUE(first);
-    auto copy = dir.path / "copy.data";
+    auto copy = dir.path() / "copy.data";
     std::filesystem::copy_file(file, copy);
 
     LogCapture log;
@@ -202,10 +202,10 @@ TEST_F(AssetBundleTest, UnloadKeepsOrDestroysLoadedObjects)
 
 TEST_F(AssetBundleTest, BadFilesGiveAnErrorLineAndNoBundle)
 {
-    std::string good = bundletest::TextOf(file);
+    std::string good = bundletest::ReadFile(file);
     auto write = [&](const std::string& name, const std::string& bytes) {
-        bundletest::WriteFile(dir.path / name, bytes);
-        return (dir.path / name).string();
+        bundletest::WriteFile(dir.path() / name, bytes);
+        return (dir.path() / name).string();
     };
     std::string flipped = good;
     flipped[good.size() - 3] ^= 1;
@@ -217,7 +217,7 @@ TEST_F(AssetBundleTest, BadFilesGiveAnErrorLineAndNoBundle)
         const char* message;
     };
     const Case cases[] = {
-        {(dir.path / "missing.data").string(), 4, 0, "cannot open"},
+        {(dir.path() / "missing.data").string(), 4, 0, "cannot open"},
         {file.string(), good.size() + 1, 0, "beyond the end"},
         {file.string(), 0, 0, "bad magic"},
         {write("empty.data", ""), 4, 0, "beyond the end"},
@@ -239,7 +239,7 @@ TEST_F(AssetBundleTest, BadFilesGiveAnErrorLineAndNoBundle)
 
 TEST_F(AssetBundleTest, PayloadsThatDoNotDecodeGiveNullAssets)
 {
-    auto path = dir.path / "bad-payloads.data";
+    auto path = dir.path() / "bad-payloads.data";
     bundletest::WriteBundleFile(path, "bad",
                                 {{"fake.png", AssetKind::Texture, "not a png"},
                                  {"fake.template.json", AssetKind::SceneObject, "{oops"}});

@@ -24,8 +24,8 @@ protected:
     {
         engine::Debug::SetStderrEnabled(false);
         engine::EngineConfig config;
-        config.persistentDataPath = dir.path / "persistent";
-        config.streamingAssetsPath = dir.path / "streaming";
+        config.persistentDataPath = dir.path() / "persistent";
+        config.streamingAssetsPath = dir.path() / "streaming";
         std::filesystem::create_directories(config.persistentDataPath);
         std::filesystem::create_directories(config.streamingAssetsPath);
         world = std::make_unique<engine::Engine>(config);

@@ -2,8 +2,6 @@
 // Shared helpers of the bundle tests: temporary folders, PNG bytes, bundle files.
 #include <cstdint>
 #include <filesystem>
-#include <fstream>
-#include <random>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -11,29 +9,15 @@
 #include <png.h>
 
 #include "bundle/BundleFormat.h"
+#include "common/TestSupport.h"
 
 namespace bundletest {
 
 namespace fs = std::filesystem;
 
-struct TempDir
-{
-    fs::path path;
-    TempDir()
-    {
-        std::random_device rd;
-        path = fs::temp_directory_path() /
-               ("tessary-bundles-" + std::to_string(rd()) + std::to_string(rd()));
-        fs::create_directories(path);
-    }
-    ~TempDir()
-    {
-        std::error_code ec;
-        fs::remove_all(path, ec);
-    }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-};
+using test_support::ReadFile;
+using test_support::TempDir;
+using test_support::WriteFile;
 
 inline std::string MakePng(uint32_t width, uint32_t height)
 {
@@ -73,24 +57,11 @@ inline std::string BuildData(const std::string& bundleName, const std::vector<As
     return *data;
 }
 
-inline void WriteFile(const fs::path& path, const std::string& bytes)
-{
-    fs::create_directories(path.parent_path());
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), std::streamsize(bytes.size()));
-}
-
 // A bundle file as the packer writes it: the 4-byte head, then the data.
 inline void WriteBundleFile(const fs::path& path, const std::string& bundleName,
                             const std::vector<Asset>& assets, const std::string& head = "HEAD")
 {
     WriteFile(path, head + BuildData(bundleName, assets));
-}
-
-inline std::string TextOf(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
 } // namespace bundletest

@@ -15,7 +15,7 @@ namespace {
 
 engine::BundleIndex ReadIndex(const fs::path& file, std::string* data = nullptr)
 {
-    std::string bytes = bundletest::TextOf(file);
+    std::string bytes = bundletest::ReadFile(file);
     std::string error;
     auto index = engine::ParseBundleData(std::string_view(bytes).substr(4), error);
     if (!index)
@@ -41,7 +41,7 @@ int Cli(const std::vector<std::string>& args, std::string* out = nullptr, std::s
 TEST(PackFolder, NamesAssetsByLowerCasedPathAndKindByExtension)
 {
     TempDir dir;
-    auto src = dir.path / "splash";
+    auto src = dir.path() / "splash";
     std::string png = bundletest::MakePng(3, 2);
     bundletest::WriteFile(src / "Loading.PNG", png);
     bundletest::WriteFile(src / "UI/Button.template.json", R"({"objects":[{"id":1}]})");
@@ -49,8 +49,8 @@ TEST(PackFolder, NamesAssetsByLowerCasedPathAndKindByExtension)
     bundletest::WriteFile(src / ".DS_Store", "junk");
     bundletest::WriteFile(src / ".git/config", "junk");
 
-    auto written = PackFolder(src, "splash/loading.data", dir.path / "AssetBundle");
-    EXPECT_EQ(written.path, dir.path / "AssetBundle/splash/loading.data");
+    auto written = PackFolder(src, "splash/loading.data", dir.path() / "AssetBundle");
+    EXPECT_EQ(written.path, dir.path() / "AssetBundle/splash/loading.data");
     EXPECT_EQ(written.assets, 3u);
     std::string data;
     auto index = ReadIndex(written.path, &data);
@@ -79,41 +79,41 @@ TEST(PackFolder, RejectsBadInputAndWritesNothing)
     for (const auto& c : cases)
     {
         TempDir dir;
-        bundletest::WriteFile(dir.path / "src" / c.file, c.bytes);
+        bundletest::WriteFile(dir.path() / "src" / c.file, c.bytes);
         try
         {
-            PackFolder(dir.path / "src", "x.data", dir.path / "out");
+            PackFolder(dir.path() / "src", "x.data", dir.path() / "out");
             ADD_FAILURE() << c.file;
         }
         catch (const PackError& e)
         {
             EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
         }
-        EXPECT_FALSE(fs::exists(dir.path / "out")) << c.file;
+        EXPECT_FALSE(fs::exists(dir.path() / "out")) << c.file;
     }
     TempDir dir;
-    bundletest::WriteFile(dir.path / "src/A.txt", "1");
-    bundletest::WriteFile(dir.path / "src/a.txt", "2");
-    EXPECT_THROW(PackFolder(dir.path / "src", "x.data", dir.path / "out"), PackError)
+    bundletest::WriteFile(dir.path() / "src/A.txt", "1");
+    bundletest::WriteFile(dir.path() / "src/a.txt", "2");
+    EXPECT_THROW(PackFolder(dir.path() / "src", "x.data", dir.path() / "out"), PackError)
         << "two files with one lower-cased name";
-    EXPECT_THROW(PackFolder(dir.path / "missing", "x.data", dir.path / "out"), PackError);
-    bundletest::WriteFile(dir.path / "clean/readme.txt", "1");
-    EXPECT_NO_THROW(PackFolder(dir.path / "clean", "ui/x.data", dir.path / "good"));
+    EXPECT_THROW(PackFolder(dir.path() / "missing", "x.data", dir.path() / "out"), PackError);
+    bundletest::WriteFile(dir.path() / "clean/readme.txt", "1");
+    EXPECT_NO_THROW(PackFolder(dir.path() / "clean", "ui/x.data", dir.path() / "good"));
     for (const char* name : {"", "/etc/x.data", "../x.data", "ui/../../x.data", "ui//x.data",
                              "ui/", "./x.data", "ui\\x.data"})
-        EXPECT_THROW(PackFolder(dir.path / "clean", name, dir.path / "out"), PackError) << name;
-    EXPECT_FALSE(fs::exists(dir.path / "out"));
+        EXPECT_THROW(PackFolder(dir.path() / "clean", name, dir.path() / "out"), PackError) << name;
+    EXPECT_FALSE(fs::exists(dir.path() / "out"));
 }
 
 TEST(PackScripts, WritesElevenBundlesPerWordSizeAsTheNameRulePlacesThem)
 {
     TempDir dir;
-    auto src = dir.path / "LuaScripts";
+    auto src = dir.path() / "LuaScripts";
     bundletest::WriteFile(src / "Main.lua", "return 1");
     bundletest::WriteFile(src / "Modules/Battle/Unit.lua", "return 2");
     bundletest::WriteFile(src / "Modules/Common/UI.lua", "return 3");
     bundletest::WriteFile(src / "Modules/Common/notes.txt", "not a script");
-    auto out = dir.path / "AssetBundle";
+    auto out = dir.path() / "AssetBundle";
     auto written = PackScripts(src, out);
     EXPECT_EQ(written.size(), 22u);
     for (const char* prefix : {"lj32", "lj64"})
@@ -137,12 +137,12 @@ TEST(PackScripts, WritesElevenBundlesPerWordSizeAsTheNameRulePlacesThem)
     EXPECT_EQ(names("lj32_0.data"), V{});
 
     // Same input, same bytes.
-    std::string before = bundletest::TextOf(out / "lj64_8.data");
+    std::string before = bundletest::ReadFile(out / "lj64_8.data");
     PackScripts(src, out);
-    EXPECT_EQ(bundletest::TextOf(out / "lj64_8.data"), before);
+    EXPECT_EQ(bundletest::ReadFile(out / "lj64_8.data"), before);
 
     // One word size only.
-    auto only64 = dir.path / "only64";
+    auto only64 = dir.path() / "only64";
     EXPECT_EQ(PackScripts(src, only64, {false, true}).size(), 11u);
     EXPECT_FALSE(fs::exists(only64 / "lj32_core.data"));
 }
@@ -150,12 +150,12 @@ TEST(PackScripts, WritesElevenBundlesPerWordSizeAsTheNameRulePlacesThem)
 TEST(PackScripts, AScriptThatDoesNotCompileFailsThePack)
 {
     TempDir dir;
-    auto src = dir.path / "LuaScripts";
+    auto src = dir.path() / "LuaScripts";
     bundletest::WriteFile(src / "Good.lua", "return 1");
     bundletest::WriteFile(src / "UI/Bad.lua", "local x = = 1");
     try
     {
-        PackScripts(src, dir.path / "out");
+        PackScripts(src, dir.path() / "out");
         FAIL() << "packed a script that does not compile";
     }
     catch (const PackError& e)
@@ -164,25 +164,25 @@ TEST(PackScripts, AScriptThatDoesNotCompileFailsThePack)
         EXPECT_NE(what.find("UI/Bad.lua"), std::string::npos) << what;
         EXPECT_NE(what.find(":1:"), std::string::npos) << "LuaJIT's line number: " << what;
     }
-    EXPECT_FALSE(fs::exists(dir.path / "out"));
+    EXPECT_FALSE(fs::exists(dir.path() / "out"));
 
     TempDir empty;
-    EXPECT_THROW(PackScripts(empty.path, empty.path / "out"), PackError);
+    EXPECT_THROW(PackScripts(empty.path(), empty.path() / "out"), PackError);
 }
 
 TEST(PackCli, ExitCodesAndListing)
 {
     TempDir dir;
-    bundletest::WriteFile(dir.path / "src/readme.txt", "hello");
-    bundletest::WriteFile(dir.path / "junk.bin", std::string(40, 'j'));
+    bundletest::WriteFile(dir.path() / "src/readme.txt", "hello");
+    bundletest::WriteFile(dir.path() / "junk.bin", std::string(40, 'j'));
     std::string out, err;
-    EXPECT_EQ(Cli({"bundle", (dir.path / "src").string(), "--name", "docs.data", "-o",
-                   (dir.path / "ab").string()},
+    EXPECT_EQ(Cli({"bundle", (dir.path() / "src").string(), "--name", "docs.data", "-o",
+                   (dir.path() / "ab").string()},
                   &out),
               0);
     EXPECT_NE(out.find("docs.data (1 assets"), std::string::npos) << out;
 
-    EXPECT_EQ(Cli({"list", (dir.path / "ab/docs.data").string()}, &out), 0);
+    EXPECT_EQ(Cli({"list", (dir.path() / "ab/docs.data").string()}, &out), 0);
     EXPECT_NE(out.find("bundle docs.data (1 assets"), std::string::npos) << out;
     EXPECT_NE(out.find("text\t5\treadme.txt"), std::string::npos) << out;
 
@@ -201,9 +201,9 @@ TEST(PackCli, ExitCodesAndListing)
         {{"scripts", "src", "-o", "out", "--bits", "16"}, 2, "--bits takes 32, 64 or both"},
         {{"scripts", "src", "-o", "out", "--verbose", "1"}, 2, "unknown option --verbose"},
         {{"list", "a", "b"}, 2, "list takes one FILE"},
-        {{"list", (dir.path / "junk.bin").string(), "--offset=0"}, 1, "bad magic"},
-        {{"list", (dir.path / "ab/docs.data").string(), "--offset", "x"}, 2, "--offset needs a number"},
-        {{"scripts", (dir.path / "nowhere").string(), "--out=o"}, 1, "not a folder"},
+        {{"list", (dir.path() / "junk.bin").string(), "--offset=0"}, 1, "bad magic"},
+        {{"list", dir / "ab/docs.data", "--offset", "x"}, 2, "--offset needs a number"},
+        {{"scripts", (dir.path() / "nowhere").string(), "--out=o"}, 1, "not a folder"},
     };
     for (const auto& c : cases)
     {

@@ -112,7 +112,7 @@ TEST_F(BundleLoading, LocalCopyWinsOverThePackageCopy)
 
 TEST_F(BundleLoading, AFailedLoadFallsBackToTheBundleTheEngineHolds)
 {
-    auto elsewhere = dir.path / "elsewhere";
+    auto elsewhere = dir.path() / "elsewhere";
     bundletest::WriteBundleFile(elsewhere / "held", "held.data", {{"x", AssetKind::Text, "held"}});
     bundletest::WriteBundleFile(elsewhere / "late", "late.data", {{"x", AssetKind::Text, "late"}});
     auto held = AssetBundle::LoadFromFile((elsewhere / "held").string(), 0, 4);
@@ -160,7 +160,7 @@ TEST_F(BundleLoading, RescanIntervalRule)
         {INT32_MAX, 0, 1e12, false},
         {INT32_MIN, 1e12, 1e12, true},
     };
-    auto elsewhere = dir.path / "held";
+    auto elsewhere = dir.path() / "held";
     bundletest::WriteBundleFile(elsewhere, "held.data", {{"x", AssetKind::Text, "held"}});
     ASSERT_TRUE(AssetBundle::LoadFromFile(elsewhere.string(), 0, 4));
     for (const auto& c : cases)

@@ -184,6 +184,21 @@ TEST_F(LuaTest, TablesHonourMetatablesUnlessRaw)
     EXPECT_TRUE(inst.get("hello").isNil());
 }
 
+TEST_F(LuaTest, TableHandlesHoldingNilRefuseAccessLikeEmptyOnes)
+{
+    // A missing global read as a table is a handle into the state that holds nil; reading or
+    // writing through it used to hand nil to the raw table API.
+    lua::Table missing = state->Get<lua::Table>("noSuchTable");
+    ASSERT_TRUE(missing.isNil());
+    EXPECT_THROW(missing.get("k"), std::logic_error);
+    EXPECT_THROW(missing.rawGet("k"), std::logic_error);
+    EXPECT_THROW(missing.set("k", 1), std::logic_error);
+    EXPECT_THROW(missing.rawSet("k", 1), std::logic_error);
+    EXPECT_THROW(missing.setMetatable(state->NewTable()), std::logic_error);
+    Run("result = getmetatable(nil) == nil");
+    EXPECT_TRUE(Result<bool>()) << "nil must not get a metatable";
+}
+
 TEST(LuaRefTest, RefsReleaseWithTheirOwnerAndOutliveTheirState)
 {
     lua::Ref survivor;

@@ -66,4 +66,45 @@ function M.waitUntil(pred, frames, what)
     error("timed out waiting for " .. (what or "a condition"), 2)
 end
 
+-- The whole file, or nil when it cannot be opened.
+function M.readFile(path)
+    local f = io.open(path, "rb")
+    if not f then return nil end
+    local s = f:read("*a")
+    f:close()
+    return s
+end
+
+function M.writeFile(path, bytes)
+    local f = assert(io.open(path, "wb"))
+    f:write(bytes)
+    f:close()
+end
+
+function M.exists(path)
+    -- Renaming a path onto itself succeeds exactly when something is there (file or folder).
+    return os.rename(path, path) ~= nil
+end
+
+function M.mkdirs(path)
+    os.execute("mkdir -p '" .. path .. "'")
+    assert(M.exists(path), "could not make " .. path)
+end
+
+-- A callback that records its calls: box.calls, and box.args of the last one.
+function M.recorder()
+    local box = { calls = 0 }
+    box.cb = function(...)
+        box.calls = box.calls + 1
+        box.args = { n = select("#", ...), ... }
+    end
+    return box
+end
+
+-- Waits for a recorder's first call and gives its first argument.
+function M.await(box, what)
+    M.waitUntil(function() return box.calls > 0 end, 600, what)
+    return box.args[1]
+end
+
 return M

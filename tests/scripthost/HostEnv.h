@@ -5,9 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <map>
-#include <random>
 #include <string>
 
 #include "Framework/Extension/AssetBundleManager.h"
@@ -17,6 +15,7 @@
 #include "Framework/Utils/ApplicationUtil.h"
 #include "Pack.h"
 #include "ScriptHost/XLuaManager.h"
+#include "common/TestSupport.h"
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
 #include "engine/Log.h"
@@ -26,31 +25,8 @@ namespace hosttest {
 
 namespace fs = std::filesystem;
 
-struct TempDir
-{
-    fs::path path;
-    TempDir()
-    {
-        std::random_device rd;
-        path = fs::temp_directory_path() /
-               ("tessary-host-" + std::to_string(rd()) + std::to_string(rd()));
-        fs::create_directories(path);
-    }
-    ~TempDir()
-    {
-        std::error_code ec;
-        fs::remove_all(path, ec);
-    }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-};
-
-inline void WriteFile(const fs::path& path, const std::string& bytes)
-{
-    fs::create_directories(path.parent_path());
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), std::streamsize(bytes.size()));
-}
+using test_support::TempDir;
+using test_support::WriteFile;
 
 class HostEnv : public ::testing::Test
 {
@@ -60,9 +36,9 @@ protected:
         engine::Debug::SetStderrEnabled(false);
         tessary::ApplicationUtil::ApplicationDestroy = false;
         engine::EngineConfig config;
-        config.persistentDataPath = dir.path / "persistent";
-        config.streamingAssetsPath = dir.path / "streaming";
-        config.scenesPath = dir.path / "scenes";
+        config.persistentDataPath = dir.path() / "persistent";
+        config.streamingAssetsPath = dir.path() / "streaming";
+        config.scenesPath = dir.path() / "scenes";
         fs::create_directories(config.persistentDataPath);
         fs::create_directories(config.streamingAssetsPath);
         world = std::make_unique<engine::Engine>(config);
@@ -72,7 +48,7 @@ protected:
         tessary::SingletonManager::ResetForTests();
         scriptlib::ResetCounters();
         packageDir = tessary::UnityIOExtensionCache::PackageAssetBundleDir;
-        scripts = dir.path / "LuaScripts";
+        scripts = dir.path() / "LuaScripts";
         Script("Main.lua", "mainRuns = (mainRuns or 0) + 1\n"
                            "mainSource = debug.getinfo(1, 'S').source\n");
     }
@@ -97,7 +73,7 @@ protected:
     // with the packer's `pack bundle` over the package folder's copy of that bundle.
     void PackBundle(const std::string& bundleName, const std::map<std::string, std::string>& assets)
     {
-        fs::path stage = dir.path / ("stage-" + std::to_string(++stages));
+        fs::path stage = dir.path() / ("stage-" + std::to_string(++stages));
         for (auto& [name, bytes] : assets)
             WriteFile(stage / name, bytes);
         tessary::pack::PackFolder(stage, bundleName, packageDir);

@@ -130,7 +130,7 @@ TEST_F(StateScripts, SceneFilesBuildBothComponentsWithTheirInjections)
     LuaStateMachineBehaviour::RegisterType();
     engine::Animator::RegisterType();
     engine::Physics2D::RegisterTypes();
-    hosttest::WriteFile(dir.path / "scenes" / "Battle.json", R"({"objects": [
+    hosttest::WriteFile(dir.path() / "scenes" / "Battle.json", R"({"objects": [
       {"id": 1, "name": "Hero", "components": [
         {"type": "Collider2D", "settings": {"isTrigger": true, "size": {"x": 2, "y": 3}}},
         {"type": "LuaBehaviour", "settings": {"scriptFile": "Hero.lua", "stringParam": "p", "comment": "c",

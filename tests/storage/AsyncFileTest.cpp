@@ -1,7 +1,14 @@
 // Whole-file text transfers on the I/O thread, with continuations back on the main thread.
 #include <gtest/gtest.h>
 
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
 #include <atomic>
+#include <cstring>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -210,6 +217,69 @@ TEST_F(AsyncFileTest, CallsFromAnotherThreadContinueOnTheIoThread)
     ASSERT_TRUE(done);
     EXPECT_EQ(read, "from disk");
     EXPECT_NE(callbackThread, mainThread);
+}
+
+// Records the thread that drops the last copy of a callback (which may hold a script reference,
+// released on the main thread only).
+class ReleaseProbe
+{
+public:
+    std::shared_ptr<int> Token()
+    {
+        return std::shared_ptr<int>(new int(0), [this](int* p)
+        {
+            delete p;
+            std::lock_guard lock(m_mutex);
+            m_thread = std::this_thread::get_id();
+            m_released = true;
+        });
+    }
+    bool released()
+    {
+        std::lock_guard lock(m_mutex);
+        return m_released;
+    }
+    std::thread::id thread()
+    {
+        std::lock_guard lock(m_mutex);
+        return m_thread;
+    }
+
+private:
+    std::mutex m_mutex;
+    bool m_released = false;
+    std::thread::id m_thread;
+};
+
+TEST_F(AsyncFileTest, CallbacksOfFailedTransfersAreReleasedOnTheMainThread)
+{
+    engine::LogCapture log;
+    ReleaseProbe writeProbe;
+    CSharpExtention::WriteTextToFileAsync("x", Path("no/folder/x.txt"),
+        [token = writeProbe.Token()] { FAIL() << "called after a failed write"; });
+
+    // A socket passes the existence check but cannot be opened for reading.
+    std::string socketPath = Path("sock");
+    int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    ASSERT_GE(fd, 0);
+    sockaddr_un addr{};
+    addr.sun_family = AF_UNIX;
+    ASSERT_LT(socketPath.size(), sizeof addr.sun_path);
+    std::memcpy(addr.sun_path, socketPath.c_str(), socketPath.size() + 1);
+    int bound = ::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr);
+    ::close(fd); // the socket file stays
+    ASSERT_EQ(bound, 0);
+    ReleaseProbe readProbe;
+    CSharpExtention::ReadTextFromFileAsync(socketPath,
+        [token = readProbe.Token()](std::string) { FAIL() << "called after a failed read"; });
+
+    ASSERT_TRUE(pkg.StepUntil([&] { return log.count(engine::LogType::Exception) == 2; }));
+    // The I/O thread runs one transfer at a time: once this write is done, the failed ones
+    // have been dropped wherever they were going to be.
+    WriteAndWait("z", Path("z.txt"));
+    ASSERT_TRUE(pkg.StepUntil([&] { return writeProbe.released() && readProbe.released(); }));
+    EXPECT_EQ(writeProbe.thread(), mainThread);
+    EXPECT_EQ(readProbe.thread(), mainThread);
 }
 
 } // namespace

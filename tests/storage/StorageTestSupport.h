@@ -4,57 +4,21 @@
 
 #include <chrono>
 #include <csignal>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <memory>
-#include <sstream>
-#include <stdexcept>
 #include <string>
-#include <thread>
 
+#include "common/TestSupport.h"
 #include "engine/Engine.h"
 
 namespace storage_test {
 
 namespace fs = std::filesystem;
 
-class TempDir
-{
-public:
-    TempDir()
-    {
-        std::string pattern = (fs::temp_directory_path() / "tessary-storage-XXXXXX").string();
-        if (!mkdtemp(pattern.data()))
-            throw std::runtime_error("mkdtemp failed");
-        m_path = pattern;
-    }
-    ~TempDir()
-    {
-        std::error_code ec;
-        fs::remove_all(m_path, ec);
-    }
-    const fs::path& path() const { return m_path; }
-    std::string operator/(const std::string& rel) const { return (m_path / rel).string(); }
-
-private:
-    fs::path m_path;
-};
-
-inline std::string ReadFile(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
-
-inline void WriteFile(const fs::path& path, const std::string& bytes)
-{
-    fs::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary) << bytes;
-}
+using test_support::ReadFile;
+using test_support::TempDir;
+using test_support::WriteFile;
 
 // Files may not grow past `bytes` while alive: writes beyond fail with EFBIG, even as root,
 // which makes a failing write reproducible.
@@ -107,15 +71,8 @@ struct PackageEngine
     // Steps frames until `done` or five seconds of wall-clock time.
     bool StepUntil(const std::function<bool()>& done)
     {
-        auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-        while (!done())
-        {
-            if (std::chrono::steady_clock::now() > deadline)
-                return false;
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            engine->Step();
-        }
-        return true;
+        return test_support::WaitUntil(done, std::chrono::seconds(5),
+                                       std::chrono::milliseconds(1), [this] { engine->Step(); });
     }
 };
 

@@ -73,8 +73,8 @@ TEST_F(TaskManagerTest, FirstFrameStartsTheWorkersAndFramesReportOnTheMainThread
     std::sort(results.begin(), results.end()); // they finish in any order
     EXPECT_EQ(results, (std::vector<std::pair<std::string, bool>>{
                            {"absent", false}, {"copy", true}, {"unzip", true}}));
-    EXPECT_EQ(readFile(m_tmp.path() / "out/cfg/a.json"), "{}");
-    EXPECT_EQ(readFile(m_tmp.path() / "copies/dst.bin"), "payload");
+    EXPECT_EQ(ReadFile(m_tmp.path() / "out/cfg/a.json"), "{}");
+    EXPECT_EQ(ReadFile(m_tmp.path() / "copies/dst.bin"), "payload");
     EXPECT_FALSE(fs::exists(m_tmp.path() / "copies/none.bin"));
 }
 
@@ -92,7 +92,7 @@ TEST_F(TaskManagerTest, StopThenQueueingStartsFreshWorkers)
     EXPECT_TRUE(manager->workers().isRunning());
     EXPECT_EQ(manager->workers().workerCount(), 5);
     ASSERT_TRUE(stepUntil([&] { return copied; }));
-    EXPECT_EQ(readFile(m_tmp.path() / "dst.txt"), "again");
+    EXPECT_EQ(ReadFile(m_tmp.path() / "dst.txt"), "again");
 }
 
 TEST_F(TaskManagerTest, ClearingTheSingletonsKeepsQueuedTasksForTheNextStart)
@@ -118,7 +118,7 @@ TEST_F(TaskManagerTest, ClearingTheSingletonsKeepsQueuedTasksForTheNextStart)
 
     manager->AddCopyFileTask(m_tmp / "src.txt", m_tmp / "d7", [&done](bool) { done.push_back(7); });
     ASSERT_TRUE(stepUntil([&] { return done.size() == 8; }));
-    EXPECT_EQ(readFile(m_tmp.path() / "d7"), "queued");
+    EXPECT_EQ(ReadFile(m_tmp.path() / "d7"), "queued");
 }
 
 } // namespace

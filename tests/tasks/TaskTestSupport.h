@@ -6,60 +6,26 @@
 
 #include <chrono>
 #include <deque>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <map>
-#include <sstream>
 #include <stdexcept>
 #include <string>
-#include <thread>
+
+#include "common/TestSupport.h"
 
 namespace tasktest {
 
 namespace fs = std::filesystem;
 
-class TempDir
-{
-public:
-    TempDir()
-    {
-        std::string pattern = (fs::temp_directory_path() / "tessary-tasks-XXXXXX").string();
-        if (!mkdtemp(pattern.data()))
-            throw std::runtime_error("mkdtemp failed");
-        m_path = pattern;
-    }
-    ~TempDir()
-    {
-        std::error_code ec;
-        fs::remove_all(m_path, ec);
-    }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
+using test_support::ReadFile;
+using test_support::TempDir;
 
-    const fs::path& path() const { return m_path; }
-    std::string operator/(const std::string& name) const { return (m_path / name).string(); }
-
-private:
-    fs::path m_path;
-};
-
+// Unlike the shared WriteFile, a failed write stops the test at once.
 inline void writeFile(const fs::path& path, const std::string& content)
 {
-    fs::create_directories(path.parent_path());
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << content;
-    if (!out)
+    if (!test_support::WriteFile(path, content))
         throw std::runtime_error("cannot write " + path.string());
-}
-
-inline std::string readFile(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
 }
 
 // Every entry under `root` (links not followed): relative path -> "dir", "link:<target>" or
@@ -79,7 +45,7 @@ inline std::map<std::string, std::string> snapshot(const fs::path& root)
         else if (fs::is_directory(status))
             out[rel] = "dir";
         else
-            out[rel] = readFile(it->path());
+            out[rel] = ReadFile(it->path());
     }
     return out;
 }
@@ -156,18 +122,11 @@ private:
     zip_int64_t m_last = -1;
 };
 
-// Polls until `done` holds; false after `limit`. Work on other threads has no other signal.
+// Polls until `done` holds; false after `limit`.
 inline bool waitUntil(const std::function<bool()>& done,
                       std::chrono::milliseconds limit = std::chrono::seconds(20))
 {
-    auto until = std::chrono::steady_clock::now() + limit;
-    while (!done())
-    {
-        if (std::chrono::steady_clock::now() > until)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
+    return test_support::WaitUntil(done, limit);
 }
 
 // Text that varies enough to make deflate work, reproducible from `seed`.

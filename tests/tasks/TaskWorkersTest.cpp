@@ -399,7 +399,7 @@ TEST(CopyFileTaskTest, CopiesCreateFoldersReplaceTargetsAndFailOnMissingSources)
         EXPECT_EQ(task.Run(), c.ok);
         if (c.ok)
         {
-            EXPECT_EQ(readFile(c.dest), "source content");
+            EXPECT_EQ(ReadFile(c.dest), "source content");
         }
     }
     EXPECT_FALSE(fs::exists(tmp.path() / "never.txt"));
@@ -435,9 +435,9 @@ TEST(TaskWorkersFilesTest, UnzipAndCopyTasksReportOnTheCallingThread)
     std::sort(results.begin(), results.end()); // they finish in any order
     EXPECT_EQ(results, (std::vector<std::pair<std::string, bool>>{
                            {"bad unzip", false}, {"copy", true}, {"unzip", true}}));
-    EXPECT_EQ(readFile(tmp.path() / "out/a/one.txt"), "one");
-    EXPECT_EQ(readFile(tmp.path() / "out/two.txt"), sampleText(10000, 4));
-    EXPECT_EQ(readFile(tmp.path() / "c/file.bin"), sampleText(70000, 5));
+    EXPECT_EQ(ReadFile(tmp.path() / "out/a/one.txt"), "one");
+    EXPECT_EQ(ReadFile(tmp.path() / "out/two.txt"), sampleText(10000, 4));
+    EXPECT_EQ(ReadFile(tmp.path() / "c/file.bin"), sampleText(70000, 5));
     engine::Debug::SetStderrEnabled(true);
 }
 

@@ -113,11 +113,11 @@ TEST_F(ZipUtilTest, ExistingLinksInsideTheTargetAreReplacedOrFollowedOnlyInside)
 
     ASSERT_TRUE(ZipUtil::UnZip(archive, dest.string()));
 
-    EXPECT_EQ(readFile(dest / "real/x.txt"), "through");
+    EXPECT_EQ(ReadFile(dest / "real/x.txt"), "through");
     // The link itself is replaced by a file; what it pointed to is left alone.
     EXPECT_FALSE(fs::is_symlink(dest / "pointer.txt"));
-    EXPECT_EQ(readFile(dest / "pointer.txt"), "fresh");
-    EXPECT_EQ(readFile(dest / "other.txt"), "other");
+    EXPECT_EQ(ReadFile(dest / "pointer.txt"), "fresh");
+    EXPECT_EQ(ReadFile(dest / "other.txt"), "other");
 }
 
 struct EscapeCase
@@ -197,7 +197,7 @@ TEST_F(ZipUtilTest, EntriesThatLeaveTheTargetAreRefusedAndNothingLandsOutside)
         std::erase_if(outsideAfter, [](auto& e) { return e.first.rfind("out/", 0) == 0; });
         EXPECT_EQ(outsideAfter, outsideBefore);
         EXPECT_FALSE(fs::exists(fs::symlink_status(base / "out/up")));
-        EXPECT_EQ(readFile(base / "out/first.txt"), "written before the bad entry");
+        EXPECT_EQ(ReadFile(base / "out/first.txt"), "written before the bad entry");
         EXPECT_NE(errorLine(archive), "");
     }
 }
@@ -210,7 +210,7 @@ TEST_F(ZipUtilTest, DamagedOrMissingArchivesFailWithTheErrorLine)
         .file("two.txt", sampleText(60000, 7))
         .file("three.txt", sampleText(20000, 8), false)
         .close();
-    std::string bytes = readFile(good);
+    std::string bytes = ReadFile(good);
     size_t twoData = bytes.find("two.txt") + 7; // local header name, then the deflated data
     size_t threeData = bytes.find("three.txt") + 9;
 
@@ -261,7 +261,7 @@ TEST_F(ZipUtilTest, DamagedOrMissingArchivesFailWithTheErrorLine)
         EXPECT_GT(line.size(), ("UnZip " + archive + " Error: ").size()) << line;
         if (c.firstFileStays)
         {
-            EXPECT_EQ(readFile(dest / "one.txt"), "first file");
+            EXPECT_EQ(ReadFile(dest / "one.txt"), "first file");
         }
     }
 }

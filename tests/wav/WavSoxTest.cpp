@@ -3,7 +3,6 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -20,15 +19,8 @@ namespace {
 // Runs a shell command; returns its standard output, or fails the test.
 std::string Shell(const std::string& command)
 {
-    std::FILE* p = popen((command + " 2>/dev/null").c_str(), "r");
-    if (!p)
-        throw std::runtime_error("popen failed");
-    std::string out;
-    char buf[65536];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0)
-        out.append(buf, n);
-    int rc = pclose(p);
+    int rc = -1;
+    std::string out = test_support::Shell(command + " 2>/dev/null", &rc);
     EXPECT_EQ(rc, 0) << command;
     return out;
 }

@@ -20,6 +20,8 @@
 #include <string>
 #include <thread>
 
+#include "common/TestSupport.h"
+
 namespace web_test {
 
 enum class Cert
@@ -35,13 +37,8 @@ class TlsServer
 public:
     TlsServer()
     {
-        namespace fs = std::filesystem;
-        std::string pattern = (fs::temp_directory_path() / "tessary-tls-XXXXXX").string();
-        if (!mkdtemp(pattern.data()))
-            throw std::runtime_error("mkdtemp failed");
-        m_dir = pattern;
-        fs::create_directories(m_dir / "www");
-        fs::create_directories(m_dir / "tmp");
+        std::filesystem::create_directories(m_dir / "www");
+        std::filesystem::create_directories(m_dir / "tmp");
         MakeCertificates();
         for (Cert c : {Cert::Trusted, Cert::SelfSigned, Cert::WrongHost, Cert::Expired})
             m_ports[c] = FreePort();
@@ -57,8 +54,6 @@ public:
             int status = 0;
             waitpid(m_pid, &status, 0);
         }
-        std::error_code ec;
-        std::filesystem::remove_all(m_dir, ec);
     }
 
     TlsServer(const TlsServer&) = delete;
@@ -80,10 +75,7 @@ public:
     {
         auto out = m_dir / "leaf.der";
         Run("openssl x509 -in " + CertFile(c) + " -outform DER -out " + out.string());
-        std::ifstream in(out, std::ios::binary);
-        std::ostringstream s;
-        s << in.rdbuf();
-        return s.str();
+        return test_support::ReadFile(out);
     }
 
 private:
@@ -211,7 +203,8 @@ private:
         return ok;
     }
 
-    std::filesystem::path m_dir;
+    test_support::TempDir m_tmp{"tessary-tls"}; // removed after the server has stopped
+    const std::filesystem::path& m_dir = m_tmp.path();
     std::map<Cert, int> m_ports;
     pid_t m_pid = -1;
 };

@@ -4,13 +4,11 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <sstream>
-#include <stdexcept>
 #include <string>
 #include <thread>
 
+#include "common/TestSupport.h"
 #include "engine/Engine.h"
 
 namespace web_test {
@@ -25,55 +23,15 @@ inline void ClearProxyEnvironment()
         unsetenv(name);
 }
 
-class TempDir
-{
-public:
-    TempDir()
-    {
-        std::string pattern = (fs::temp_directory_path() / "tessary-web-XXXXXX").string();
-        if (!mkdtemp(pattern.data()))
-            throw std::runtime_error("mkdtemp failed");
-        m_path = pattern;
-    }
-    ~TempDir()
-    {
-        std::error_code ec;
-        fs::remove_all(m_path, ec);
-    }
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    const fs::path& path() const { return m_path; }
-    std::string operator/(const std::string& rel) const { return (m_path / rel).string(); }
-
-private:
-    fs::path m_path;
-};
-
-inline std::string ReadFile(const fs::path& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
-
-inline void WriteFile(const fs::path& path, const std::string& bytes)
-{
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
-}
+using test_support::ReadFile;
+using test_support::TempDir;
+using test_support::WriteFile;
 
 // Steps frames (1 ms apart) until `done` holds; false after `timeoutMs`.
 inline bool StepUntil(engine::Engine& e, const std::function<bool()>& done, int timeoutMs = 10000)
 {
-    auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
-    while (!done())
-    {
-        if (std::chrono::steady_clock::now() > until)
-            return false;
-        e.Step();
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
+    return test_support::WaitUntil(done, std::chrono::milliseconds(timeoutMs),
+                                   std::chrono::milliseconds(1), [&e] { e.Step(); });
 }
 
 // Steps frames for about `ms` milliseconds.

@@ -22,6 +22,8 @@ F Lookup(const lua::Table& t, const char* name)
 
 void AppEvent::Init()
 {
+    // The previous table and its functions go first, so a failed reload keeps none of them.
+    ClearLuaFunction();
     scriptEnv = XLuaManager::Instance()->LoadScript(this, luaNetPath, nullptr, nullptr);
     if (scriptEnv.isNil())
         throw std::runtime_error("AppEvent: the script '" + luaNetPath + "' returned no table");

@@ -215,8 +215,12 @@ void ReadAsync(const std::string& path, std::function<void(std::string)> then)
         }
         catch (const std::exception& e)
         {
+            // `then` goes with the error, so a script callback is released where it was made.
             std::string message = e.what();
-            Continue(onMain, [message] { throw std::runtime_error(message); });
+            Continue(onMain, [message, then = std::move(then)]
+            {
+                throw std::runtime_error(message);
+            });
             return;
         }
         Continue(onMain, [text = std::move(text), then = std::move(then)]() mutable
@@ -409,8 +413,12 @@ void CSharpExtention::WriteTextToFileAsync(std::string_view text, const std::str
         }
         catch (const std::exception& e)
         {
+            // The callback goes with the error, so a script callback is released on its thread.
             std::string message = e.what();
-            Continue(onMain, [message] { throw std::runtime_error(message); });
+            Continue(onMain, [message, callback = std::move(callback)]
+            {
+                throw std::runtime_error(message);
+            });
             return;
         }
         if (callback)

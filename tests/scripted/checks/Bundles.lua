@@ -8,20 +8,6 @@ local checks = {}
 local U = Native.UnityIOExtension
 local SAMPLE = "checks/sample.data"
 
-local function recorder()
-    local box = { calls = 0 }
-    box.cb = function(...)
-        box.calls = box.calls + 1
-        box.args = { n = select("#", ...), ... }
-    end
-    return box
-end
-
-local function await(box, what)
-    t.waitUntil(function() return box.calls > 0 end, 600, what)
-    return box.args[1]
-end
-
 local function loadedNamed(name)
     for _, b in ipairs(Engine.AssetBundle.GetAllLoadedAssetBundles()) do
         if b.name == name then return b end
@@ -148,39 +134,39 @@ end
 
 function checks.asyncBundleLoadsCallBack(ctx)
     withBundles(ctx, nil, function()
-        local first, second = recorder(), recorder()
+        local first, second = t.recorder(), t.recorder()
         start(U.LoadAssetBundleAsync(SAMPLE, first.cb))
         start(U.LoadAssetBundleAsync(SAMPLE, second.cb))
-        local b = await(first, "the first load")
+        local b = t.await(first, "the first load")
         assert(b ~= nil and b.name == SAMPLE, "the first load gives the bundle")
-        await(second, "the second load")
+        t.await(second, "the second load")
         t.eq(second.args[1], nil, "a second load of a pending name gets nil")
         t.eq(first.calls, 1, "one call")
 
         -- Assets of the loaded bundle.
-        local text = recorder()
+        local text = t.recorder()
         start(U.LoadAssetAsync(b, "hello.txt", Engine.TextAsset, text.cb))
-        t.eq(await(text, "the text asset").text, "hello bundle\n", "LoadAssetAsync text")
-        local wrong = recorder()
+        t.eq(t.await(text, "the text asset").text, "hello bundle\n", "LoadAssetAsync text")
+        local wrong = t.recorder()
         start(U.LoadAssetAsync(b, "dot.png", wrong.cb))
-        t.eq(await(wrong, "the texture as a scene object"), nil, "a texture is no scene object")
-        local panel = recorder()
+        t.eq(t.await(wrong, "the texture as a scene object"), nil, "a texture is no scene object")
+        local panel = t.recorder()
         start(U.LoadAssetAsync(b, "panel.template.json", panel.cb))
-        t.eq(await(panel, "the template"):Instantiate().name, "Panel", "scene-object form")
+        t.eq(t.await(panel, "the template"):Instantiate().name, "Panel", "scene-object form")
         t.raises(function() U.LoadAssetAsync(nil, "hello.txt", text.cb) end, "null")
         b:Unload(true)
 
-        local missing = recorder()
+        local missing = t.recorder()
         start(U.LoadAssetBundleAsync("checks/none.data", missing.cb))
-        await(missing, "the missing bundle")
+        t.await(missing, "the missing bundle")
         t.eq(missing.args[1], nil, "a missing bundle calls back with nil")
         t.raises(function() U.LoadAssetBundleAsync(SAMPLE, nil) end, "callback is required")
 
         -- Cancelled before the engine is done: nil, once, and nothing stays loaded.
-        local cancelled = recorder()
+        local cancelled = t.recorder()
         start(U.LoadAssetBundleAsync(SAMPLE, cancelled.cb))
         U.CancelAssetBundleLoadAsync(SAMPLE)
-        await(cancelled, "the cancelled load")
+        t.await(cancelled, "the cancelled load")
         t.eq(cancelled.args[1], nil, "a cancelled load calls back with nil")
         coroutine.yield()
         t.eq(cancelled.calls, 1, "one call")
@@ -190,21 +176,21 @@ end
 
 function checks.asyncItemLoadsAndCancels(ctx)
     withBundles(ctx, nil, function()
-        local box = recorder()
+        local box = t.recorder()
         local item = Native.AssetBundleAsyncItem(SAMPLE, box.cb)
         t.eq(item.assetBundleName, SAMPLE, "assetBundleName")
         local routine = item:Load()
         start(routine)
         t.raises(function() start(routine) end, "handed over")
-        local b = await(box, "the item's load")
+        local b = t.await(box, "the item's load")
         t.eq(b.name, SAMPLE, "the item's bundle")
         b:Unload(true)
 
-        local later = recorder()
+        local later = t.recorder()
         local other = Native.AssetBundleAsyncItem(SAMPLE, later.cb)
         start(other:Load())
         other:Cancel()
-        t.eq(await(later, "the cancelled item"), nil, "a cancelled item calls back with nil")
+        t.eq(t.await(later, "the cancelled item"), nil, "a cancelled item calls back with nil")
         t.raises(function() Native.AssetBundleAsyncItem(SAMPLE, nil) end, "callback is required")
 
         -- The engine's own request, waited on by the script routine.

@@ -5,20 +5,6 @@ local checks = {}
 
 local WR = Engine.WebRequest
 
-local function readAll(path)
-    local f = io.open(path, "rb")
-    if not f then return nil end
-    local s = f:read("*a")
-    f:close()
-    return s
-end
-
-local function writeAll(path, bytes)
-    local f = assert(io.open(path, "wb"))
-    f:write(bytes)
-    f:close()
-end
-
 -- A completion callback that records its one call, and a progress callback that records all.
 local function recorder()
     local r = { calls = 0, progress = {} }
@@ -93,7 +79,7 @@ function checks.refusedPortAndForeignSchemeFailThroughTheCallback(ctx)
         assert(type(err) == "string" and #err > 0, c[1] .. ": no error text")
         t.eq(#runs[i].progress, 0, c[1] .. " progress calls")
     end
-    t.eq(readAll(ctx.tmp .. "/refused-simple.bin"), nil, "a failed simple download wrote a file")
+    t.eq(t.readFile(ctx.tmp .. "/refused-simple.bin"), nil, "a failed simple download wrote a file")
 end
 
 function checks.webRequestFailuresAndHeaderErrors()
@@ -152,7 +138,7 @@ function checks.simpleDownloadAndDownloadFile(ctx)
     local body = ctx.http.body
     local simple, plain, wrongSum = recorder(), recorder(), recorder()
     local plainPath = ctx.tmp .. "/plain.bin"
-    writeAll(plainPath, string.rep("old", 100000)) -- longer than the new body
+    t.writeFile(plainPath, string.rep("old", 100000)) -- longer than the new body
     dm:StartCoroutine(dm:SimpleDownload(ctx.http.url .. "/file.bin", ctx.tmp .. "/simple.bin",
         simple.done))
     dm:StartCoroutine(dm:DownloadFile(ctx.http.url .. "/file.bin", plainPath, #body, "",
@@ -163,11 +149,11 @@ function checks.simpleDownloadAndDownloadFile(ctx)
     local ok, err = await(simple, "SimpleDownload")
     t.eq(ok, true, "SimpleDownload " .. tostring(err))
     t.eq(err, "", "SimpleDownload error text")
-    t.eq(readAll(ctx.tmp .. "/simple.bin") == body, true, "SimpleDownload bytes")
+    t.eq(t.readFile(ctx.tmp .. "/simple.bin") == body, true, "SimpleDownload bytes")
 
     ok, err = await(plain, "DownloadFile")
     t.eq(ok, true, "DownloadFile " .. tostring(err))
-    t.eq(readAll(plainPath) == body, true, "DownloadFile bytes over a longer file")
+    t.eq(t.readFile(plainPath) == body, true, "DownloadFile bytes over a longer file")
     local last = plain.progress[#plain.progress]
     t.eq(last[1], #body, "last progress bytes")
     t.eq(last[2], 1, "last progress fraction")
@@ -175,7 +161,7 @@ function checks.simpleDownloadAndDownloadFile(ctx)
     ok, err = await(wrongSum, "DownloadFile with a wrong md5")
     t.eq(ok, false, "wrong md5 success")
     assert(err:find("md5", 1, true), "error text: " .. err)
-    t.eq(readAll(ctx.tmp .. "/sum.bin"), nil, "file with a wrong md5 kept")
+    t.eq(t.readFile(ctx.tmp .. "/sum.bin"), nil, "file with a wrong md5 kept")
 
     -- The request-to-file helper, with a request the script made itself.
     local req = WR.Get(ctx.http.url .. "/file.bin")
@@ -185,7 +171,7 @@ function checks.simpleDownloadAndDownloadFile(ctx)
     t.eq(dm:WriteUnityWebRequestData(req, f, #body), #body, "helper past the end")
     t.eq(f.Length, #body, "helper file length")
     f:Close()
-    t.eq(readAll(ctx.tmp .. "/helper.bin") == body, true, "helper bytes")
+    t.eq(t.readFile(ctx.tmp .. "/helper.bin") == body, true, "helper bytes")
 end
 
 -- A server that closes every response after 70,000 bytes: each call continues where the
@@ -198,7 +184,7 @@ function checks.resumedDownloadContinuesAfterEachCut(ctx)
     local path = ctx.tmp .. "/resumed.bin"
     local failures = 0
     for attempt = 1, 10 do
-        local before = #(readAll(path) or "")
+        local before = #(t.readFile(path) or "")
         local r = recorder()
         dm:StartCoroutine(dm:DownloadWithBreakPoint(ctx.http.url .. "/cut.bin", path, #body,
             r.done, r.onProgress))
@@ -213,12 +199,12 @@ function checks.resumedDownloadContinuesAfterEachCut(ctx)
         end
         failures = failures + 1
         assert(#err > 0, "no error text for a cut response")
-        local now = #(readAll(path) or "")
+        local now = #(t.readFile(path) or "")
         assert(now > before, "attempt " .. attempt .. " kept no bytes (" .. now .. ")")
-        t.eq(readAll(path) == body:sub(1, now), true, "partial bytes after attempt " .. attempt)
+        t.eq(t.readFile(path) == body:sub(1, now), true, "partial bytes after attempt " .. attempt)
     end
     assert(failures >= 1, "the cut server never cut")
-    t.eq(readAll(path) == body, true, "resumed file bytes")
+    t.eq(t.readFile(path) == body, true, "resumed file bytes")
     t.eq(dm.downloadingFileStream[path], nil, "registry after the end")
 
     -- Already complete: success at once, without a request.
@@ -235,13 +221,13 @@ function checks.resumableOverWrongBytesFromAServerIgnoringRange(ctx)
     local dm = Native.DownloadManager.Instance
     local body = ctx.http.body
     local path = ctx.tmp .. "/whole.bin"
-    writeAll(path, string.rep("?", 1000))
+    t.writeFile(path, string.rep("?", 1000))
     local r = recorder()
     dm:StartCoroutine(dm:DownloadWithBreakPoint(ctx.http.url .. "/whole.bin", path, #body,
         r.done, r.onProgress))
     local ok, err = await(r, "resumable download from a server ignoring the range")
     t.eq(ok, true, "whole body " .. tostring(err))
-    t.eq(readAll(path) == body, true, "file starts again from byte 0")
+    t.eq(t.readFile(path) == body, true, "file starts again from byte 0")
 
     local short = recorder()
     dm:StartCoroutine(dm:DownloadWithBreakPoint(ctx.http.url .. "/file.bin", ctx.tmp .. "/big.bin",
@@ -250,7 +236,7 @@ function checks.resumableOverWrongBytesFromAServerIgnoringRange(ctx)
     t.eq(ok, false, "short body success")
     t.eq(err, string.format("download %s fail size error %d:%d", ctx.http.url .. "/file.bin",
         #body, #body + 5), "size error text")
-    t.eq(readAll(ctx.tmp .. "/big.bin"), nil, "file of the wrong size kept")
+    t.eq(t.readFile(ctx.tmp .. "/big.bin"), nil, "file of the wrong size kept")
 end
 
 return checks

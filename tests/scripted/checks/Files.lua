@@ -6,35 +6,6 @@ local checks = {}
 local U = Native.UnityIOExtension
 local A = Native.ApplicationUtil
 
-local function writeAll(path, bytes)
-    local f = assert(io.open(path, "wb"))
-    f:write(bytes)
-    f:close()
-end
-
-local function exists(path)
-    return os.rename(path, path) ~= nil
-end
-
-local function mkdirs(path)
-    os.execute("mkdir -p '" .. path .. "'")
-    assert(exists(path), "could not make " .. path)
-end
-
-local function recorder()
-    local box = { calls = 0 }
-    box.cb = function(...)
-        box.calls = box.calls + 1
-        box.args = { n = select("#", ...), ... }
-    end
-    return box
-end
-
-local function await(box, what)
-    t.waitUntil(function() return box.calls > 0 end, 600, what)
-    return box.args[1]
-end
-
 local host
 local function start(routine)
     if not Engine.Object.IsAlive(host) then
@@ -50,8 +21,8 @@ end
 
 function checks.sizesAndDigests(ctx)
     local path, empty = ctx.tmp .. "/sized.bin", ctx.tmp .. "/empty.bin"
-    writeAll(path, "hello")
-    writeAll(empty, "")
+    t.writeFile(path, "hello")
+    t.writeFile(empty, "")
     t.eq(U.GetFileByteCount(path), 5, "GetFileByteCount")
     t.eq(U.GetFileSize(path), 5, "GetFileSize")
     t.eq(U.GetFileSize(ctx.tmp .. "/missing.bin"), 0, "size of a missing file")
@@ -62,11 +33,11 @@ function checks.sizesAndDigests(ctx)
     t.eq(U.GetFileMd5(ctx.tmp), "", "GetFileMd5 of a folder")
     t.raises(function() U.GetStringMd5(nil) end, "GetStringMd5")
 
-    local digest, none = recorder(), recorder()
+    local digest, none = t.recorder(), t.recorder()
     start(U.GetFileMd5Async(path, digest.cb))
     start(U.GetFileMd5Async(empty, none.cb))
-    t.eq(await(digest, "the async digest"), "5d41402abc4b2a76b9719d911017c592", "GetFileMd5Async")
-    t.eq(await(none, "the async digest of nothing"), "", "GetFileMd5Async of an empty file")
+    t.eq(t.await(digest, "the async digest"), "5d41402abc4b2a76b9719d911017c592", "GetFileMd5Async")
+    t.eq(t.await(none, "the async digest of nothing"), "", "GetFileMd5Async of an empty file")
 end
 
 function checks.readLinesStopsAtTheFirstEmptyLine()
@@ -84,22 +55,22 @@ end
 
 function checks.loadRoutinesCallBack(ctx)
     local path = ctx.tmp .. "/loaded.txt"
-    writeAll(path, "\239\187\191first\nsecond\n\nthird")
-    local text, bytes, lines = recorder(), recorder(), recorder()
+    t.writeFile(path, "\239\187\191first\nsecond\n\nthird")
+    local text, bytes, lines = t.recorder(), t.recorder(), t.recorder()
     start(U.LoadFileText(path, text.cb))
     start(U.LoadFileBytes(path, bytes.cb))
     start(U.LoadFileLines(path, lines.cb))
-    t.eq(await(text, "the text"), "first\nsecond\n\nthird", "LoadFileText drops the mark")
-    t.eq(await(bytes, "the bytes"), "\239\187\191first\nsecond\n\nthird", "LoadFileBytes")
-    sameList(await(lines, "the lines"), { "first", "second" }, "LoadFileLines")
+    t.eq(t.await(text, "the text"), "first\nsecond\n\nthird", "LoadFileText drops the mark")
+    t.eq(t.await(bytes, "the bytes"), "\239\187\191first\nsecond\n\nthird", "LoadFileBytes")
+    sameList(t.await(lines, "the lines"), { "first", "second" }, "LoadFileLines")
 
-    local noText, noBytes, emptyPath = recorder(), recorder(), recorder()
+    local noText, noBytes, emptyPath = t.recorder(), t.recorder(), t.recorder()
     start(U.LoadFileText(ctx.tmp .. "/missing.txt", noText.cb))
     start(U.LoadFileBytes(ctx.tmp .. "/missing.txt", noBytes.cb))
     start(U.LoadFileText("", emptyPath.cb))
-    t.eq(await(noText, "the missing text"), "", "LoadFileText of a missing file")
-    t.eq(await(noBytes, "the missing bytes"), "", "LoadFileBytes of a missing file")
-    await(emptyPath, "the empty path")
+    t.eq(t.await(noText, "the missing text"), "", "LoadFileText of a missing file")
+    t.eq(t.await(noBytes, "the missing bytes"), "", "LoadFileBytes of a missing file")
+    t.await(emptyPath, "the empty path")
     t.eq(emptyPath.args.n, 1, "one argument")
     t.eq(emptyPath.args[1], nil, "an empty path calls back with nil")
     t.raises(function() U.LoadFileText(path, nil) end, "LoadFileText")
@@ -107,27 +78,27 @@ end
 
 function checks.archiveEntriesLoadOnALaterFrame(ctx)
     local archive = "jar:file://" .. ctx.data .. "/files/archive.zip!/"
-    local text, lines, failed = recorder(), recorder(), recorder()
+    local text, lines, failed = t.recorder(), t.recorder(), t.recorder()
     start(U.LoadFileText(archive .. "notes/readme.txt", text.cb))
     start(U.LoadFileLines(archive .. "notes/readme.txt", lines.cb))
     t.eq(text.calls, 0, "the archive read is not done at once")
-    t.eq(await(text, "the archive text"), "inside the archive\nsecond line\n\nafter the gap\n",
+    t.eq(t.await(text, "the archive text"), "inside the archive\nsecond line\n\nafter the gap\n",
         "an entry of the archive")
-    sameList(await(lines, "the archive lines"), { "inside the archive", "second line" },
+    sameList(t.await(lines, "the archive lines"), { "inside the archive", "second line" },
         "archive lines")
     -- A failed archive read: the bytes routine calls back with nil (and logs the failure).
     start(U.LoadFileBytes(archive .. "notes/none.txt", failed.cb))
-    await(failed, "the failed archive read")
+    t.await(failed, "the failed archive read")
     t.eq(failed.args.n, 1, "one argument")
     t.eq(failed.args[1], nil, "a failed archive read gives nil")
 end
 
 -- Cache/AssetBundle/a.data (2048 bytes), Cache/version.txt (5 bytes), and a hidden file.
 local function makeTree(root)
-    mkdirs(root .. "/Cache/AssetBundle/deeper")
-    writeAll(root .. "/Cache/AssetBundle/a.data", string.rep("x", 2048))
-    writeAll(root .. "/Cache/version.txt", "12345")
-    writeAll(root .. "/Cache/.hidden", "")
+    t.mkdirs(root .. "/Cache/AssetBundle/deeper")
+    t.writeFile(root .. "/Cache/AssetBundle/a.data", string.rep("x", 2048))
+    t.writeFile(root .. "/Cache/version.txt", "12345")
+    t.writeFile(root .. "/Cache/.hidden", "")
     return root .. "/Cache"
 end
 
@@ -149,8 +120,8 @@ function checks.directoryTreeText(ctx)
         "    └── version.txt\n",
         "one level, no sizes, hidden shown")
 
-    writeAll(cache .. "/AssetBundle/deeper/kb.bin", string.rep("k", 1024))
-    writeAll(cache .. "/AssetBundle/deeper/mb.bin", string.rep("m", 1048576))
+    t.writeFile(cache .. "/AssetBundle/deeper/kb.bin", string.rep("k", 1024))
+    t.writeFile(cache .. "/AssetBundle/deeper/mb.bin", string.rep("m", 1048576))
     local full = A.ScanDirectoryAsTree(cache .. "/AssetBundle/deeper")
     assert(full:find("├── kb.bin  [1.0 KB]\n", 1, true), "1024 bytes: " .. full)
     assert(full:find("└── mb.bin  [1.0 MB]\n", 1, true), "1048576 bytes: " .. full)
@@ -162,12 +133,12 @@ end
 
 function checks.directoryContentsSimple(ctx)
     local root = ctx.tmp .. "/simple"
-    mkdirs(root .. "/a")
-    mkdirs(root .. "/C")
-    mkdirs(root .. "/.git")
-    writeAll(root .. "/b", "")
-    writeAll(root .. "/A.txt", "")
-    writeAll(root .. "/.env", "")
+    t.mkdirs(root .. "/a")
+    t.mkdirs(root .. "/C")
+    t.mkdirs(root .. "/.git")
+    t.writeFile(root .. "/b", "")
+    t.writeFile(root .. "/A.txt", "")
+    t.writeFile(root .. "/.env", "")
     sameList(A.GetDirectoryContentsSimple(root), { "a@", "C@", "A.txt", "b" }, "contents")
     sameList(A.GetDirectoryContentsSimple(root, true),
         { ".git@", "a@", "C@", ".env", "A.txt", "b" }, "contents with hidden names")

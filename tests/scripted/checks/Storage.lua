@@ -7,28 +7,6 @@ local checks = {}
 local U = Native.UnityIOExtension
 local C = Native.CSharpExtention
 
-local function readAll(path)
-    local f = assert(io.open(path, "rb"))
-    local s = f:read("*a")
-    f:close()
-    return s
-end
-
-local function writeAll(path, bytes)
-    local f = assert(io.open(path, "wb"))
-    f:write(bytes)
-    f:close()
-end
-
-local function exists(path)
-    return os.rename(path, path) ~= nil
-end
-
-local function mkdirs(path)
-    os.execute("mkdir -p '" .. path .. "'")
-    assert(exists(path), "could not make " .. path)
-end
-
 -- Assigns static fields of `class`, runs fn, and puts the old values back however fn ends.
 -- fn must not yield: the checks of a module run side by side.
 local function withFields(class, values, fn)
@@ -40,20 +18,6 @@ local function withFields(class, values, fn)
     local ok, err = pcall(fn)
     for k, v in pairs(saved) do class[k] = v end
     if not ok then error(err, 0) end
-end
-
-local function recorder()
-    local box = { calls = 0 }
-    box.cb = function(...)
-        box.calls = box.calls + 1
-        box.args = { n = select("#", ...), ... }
-    end
-    return box
-end
-
-local function await(box, what)
-    t.waitUntil(function() return box.calls > 0 end, 600, what)
-    return box.args[1]
 end
 
 function checks.cachePathsFollowTheEngineFolders(ctx)
@@ -113,10 +77,10 @@ end
 function checks.installCheckClearsTheCacheOfAnOlderBuild(ctx)
     local root = ctx.tmp .. "/install-check"
     local bundles, install = root .. "/AssetBundle", root .. "/install"
-    mkdirs(bundles)
-    mkdirs(install)
-    writeAll(bundles .. "/old.data", "old bundle")
-    writeAll(install .. "/install_1202.txt", "earlier build")
+    t.mkdirs(bundles)
+    t.mkdirs(install)
+    t.writeFile(bundles .. "/old.data", "old bundle")
+    t.writeFile(install .. "/install_1202.txt", "earlier build")
     withFields(U, {
         LocalAssetBundleDir = bundles,
         LocalInstallDir = install,
@@ -127,16 +91,16 @@ function checks.installCheckClearsTheCacheOfAnOlderBuild(ctx)
         U.WriteAssetVersion(42)
         U.CompareAssetVersion()
         t.eq(U.bIsFirstLaunch, true, "bIsFirstLaunch after a new build")
-        assert(exists(install .. "/install_1203.txt"), "the marker of build 1203")
-        assert(not exists(install .. "/install_1202.txt"), "the older marker is gone")
-        assert(not exists(bundles), "the local bundles are gone")
-        t.eq(readAll(root .. "/version.txt"), "42", "the patch version survives")
+        assert(t.exists(install .. "/install_1203.txt"), "the marker of build 1203")
+        assert(not t.exists(install .. "/install_1202.txt"), "the older marker is gone")
+        assert(not t.exists(bundles), "the local bundles are gone")
+        t.eq(t.readFile(root .. "/version.txt"), "42", "the patch version survives")
 
         -- The same build again changes nothing.
         U.bIsFirstLaunch = false
         U.CompareAssetVersion()
         t.eq(U.bIsFirstLaunch, false, "bIsFirstLaunch on the second start")
-        assert(exists(install .. "/install_1203.txt"), "the marker stays")
+        assert(t.exists(install .. "/install_1203.txt"), "the marker stays")
     end)
     t.raises(function() U.WriteAssetVersion("many") end, "WriteAssetVersion")
 end
@@ -156,7 +120,7 @@ end
 
 function checks.getStreamBytesReadsAnOpenFile(ctx)
     local path = ctx.tmp .. "/stream.bin"
-    writeAll(path, "abc\0def")
+    t.writeFile(path, "abc\0def")
     local f = assert(io.open(path, "rb"))
     f:read(2) -- the read starts over from the beginning
     local bytes, count = C.GetStreamBytes(f)
@@ -209,9 +173,9 @@ function checks.encryptedFileRoundTrip(ctx)
     local path = ctx.tmp .. "/secret.txt"
     local text = "line one\nline \226\156\147"
     C.DesEncryptToFile(text, path)
-    t.eq(readAll(path), C.DesEncryptText(text), "the file holds the Base64 text alone")
+    t.eq(t.readFile(path), C.DesEncryptText(text), "the file holds the Base64 text alone")
     t.eq(C.DesDecryptFile(path), text, "DesDecryptFile")
-    writeAll(path, "  " .. readAll(path):sub(1, 8) .. "\n" .. readAll(path):sub(9) .. "\n")
+    t.writeFile(path, "  " .. t.readFile(path):sub(1, 8) .. "\n" .. t.readFile(path):sub(9) .. "\n")
     t.eq(C.DesDecryptFile(path), text, "line breaks and spaces added")
     t.eq(C.DesDecryptFile(ctx.tmp .. "/missing.txt"), "", "a missing file")
     t.raises(function() C.DesEncryptToFile("x", ctx.tmp .. "/no/such/folder/f.txt") end,
@@ -222,40 +186,40 @@ function checks.asyncFilesCallBack(ctx)
     -- Multi-byte characters across the 1024-byte chunks of the read.
     local text = string.rep("\226\156\147\195\169", 400)
     local path = ctx.tmp .. "/async.txt"
-    local wrote = recorder()
+    local wrote = t.recorder()
     C.WriteTextToFileAsync(text, path, wrote.cb)
-    await(wrote, "the write callback")
+    t.await(wrote, "the write callback")
     t.eq(wrote.args.n, 0, "the write callback has no arguments")
-    t.eq(readAll(path), text, "written text")
+    t.eq(t.readFile(path), text, "written text")
 
-    local read = recorder()
+    local read = t.recorder()
     C.ReadTextFromFileAsync(path, read.cb)
-    t.eq(await(read, "the read callback"), text, "read text")
+    t.eq(t.await(read, "the read callback"), text, "read text")
 
-    local missing = recorder()
+    local missing = t.recorder()
     C.ReadTextFromFileAsync(ctx.tmp .. "/missing.txt", missing.cb)
     t.eq(missing.calls, 1, "a missing file calls back before returning")
     t.eq(missing.args[1], "", "a missing file reads as nothing")
 
     local secret = ctx.tmp .. "/async-secret.txt"
-    local enc = recorder()
+    local enc = t.recorder()
     C.DesEncryptToFileAsync("async secret", secret, enc.cb)
-    await(enc, "the encrypted write")
-    t.eq(readAll(secret), C.DesEncryptText("async secret"), "encrypted file")
-    local dec = recorder()
+    t.await(enc, "the encrypted write")
+    t.eq(t.readFile(secret), C.DesEncryptText("async secret"), "encrypted file")
+    local dec = t.recorder()
     C.DesDecryptFileAsync(secret, dec.cb)
-    t.eq(await(dec, "the encrypted read"), "async secret", "deciphered file")
+    t.eq(t.await(dec, "the encrypted read"), "async secret", "deciphered file")
 
-    writeAll(secret, "not*base64")
-    local bad = recorder()
+    t.writeFile(secret, "not*base64")
+    local bad = t.recorder()
     C.DesDecryptFileAsync(secret, bad.cb)
-    await(bad, "the read of a text that is not Base64")
+    t.await(bad, "the read of a text that is not Base64")
     t.eq(bad.args.n, 1, "one argument")
     t.eq(bad.args[1], nil, "not Base64 calls back with nil")
 
     -- Callbacks may be left out.
     C.WriteTextToFileAsync("no callback", ctx.tmp .. "/quiet.txt")
-    t.waitUntil(function() return exists(ctx.tmp .. "/quiet.txt") end, 600, "the quiet write")
+    t.waitUntil(function() return t.exists(ctx.tmp .. "/quiet.txt") end, 600, "the quiet write")
 end
 
 return checks

@@ -2,24 +2,6 @@
 local t = require("runner")
 local checks = {}
 
-local function exists(path)
-    -- Renaming a path onto itself succeeds exactly when something is there (file or folder).
-    return os.rename(path, path) ~= nil
-end
-
-local function readAll(path)
-    local f = assert(io.open(path, "rb"))
-    local s = f:read("*a")
-    f:close()
-    return s
-end
-
-local function writeAll(path, bytes)
-    local f = assert(io.open(path, "wb"))
-    f:write(bytes)
-    f:close()
-end
-
 -- Waits for a task's callback and gives its flag.
 local function awaitTask(box, what)
     t.waitUntil(function() return box.done end, 3000, what)
@@ -60,13 +42,13 @@ function checks.stopThenQueueStartsWorkersAgain(ctx)
     tm:Stop()
     t.eq(tm.running, false, "running after Stop")
     local src = ctx.tmp .. "/stop-src.txt"
-    writeAll(src, "after stop")
+    t.writeFile(src, "after stop")
     local box = recorder()
     tm:AddCopyFileTask(src, ctx.tmp .. "/stop/dst.txt", box.cb)
     t.eq(tm.running, true, "queuing restarts the workers")
     stopChecked = true
     t.eq(awaitTask(box, "the copy after Stop"), true, "copy after Stop")
-    t.eq(readAll(ctx.tmp .. "/stop/dst.txt"), "after stop", "copied bytes")
+    t.eq(t.readFile(ctx.tmp .. "/stop/dst.txt"), "after stop", "copied bytes")
 end
 
 function checks.unzipTaskExtractsArchive(ctx)
@@ -75,10 +57,10 @@ function checks.unzipTaskExtractsArchive(ctx)
     local box = recorder()
     Native.TaskManager.Instance:AddUnzipTask(ctx.data .. "/tasks/pack.zip", dest, box.cb)
     t.eq(awaitTask(box, "the unzip task"), true, "unzip task result")
-    t.eq(readAll(dest .. "/a.txt"), "hello tasks\n", "a.txt")
-    t.eq(readAll(dest .. "/sub/b.txt"), "nested file\n", "sub/b.txt")
+    t.eq(t.readFile(dest .. "/a.txt"), "hello tasks\n", "a.txt")
+    t.eq(t.readFile(dest .. "/sub/b.txt"), "nested file\n", "sub/b.txt")
     -- A folder entry with nothing under it makes no folder.
-    t.eq(exists(dest .. "/empty"), false, "folder entry created a folder")
+    t.eq(t.exists(dest .. "/empty"), false, "folder entry created a folder")
 end
 
 function checks.unzipTaskRefusesClimbingEntry(ctx)
@@ -87,7 +69,7 @@ function checks.unzipTaskRefusesClimbingEntry(ctx)
     local box = recorder()
     Native.TaskManager.Instance:AddUnzipTask(ctx.data .. "/tasks/climb.zip", base .. "/out", box.cb)
     t.eq(awaitTask(box, "the hostile unzip task"), false, "hostile archive result")
-    t.eq(exists(base .. "/escaped.txt"), false, "an entry escaped the folder")
+    t.eq(t.exists(base .. "/escaped.txt"), false, "an entry escaped the folder")
 end
 
 function checks.copyTaskCreatesFolderReplacesAndFailsOnMissingSource(ctx)
@@ -95,28 +77,28 @@ function checks.copyTaskCreatesFolderReplacesAndFailsOnMissingSource(ctx)
     local tm = Native.TaskManager.Instance
     local src = ctx.tmp .. "/copy-src.bin"
     local bytes = "copy\0me\255" .. string.rep("x", 5000)
-    writeAll(src, bytes)
+    t.writeFile(src, bytes)
     local dst = ctx.tmp .. "/copy/deep/er/dst.bin"
     local made, missing = recorder(), recorder()
     tm:AddCopyFileTask(src, dst, made.cb)
     tm:AddCopyFileTask(ctx.tmp .. "/no-such-file", ctx.tmp .. "/copy/never.bin", missing.cb)
     t.eq(awaitTask(made, "the copy task"), true, "copy into a missing folder")
-    t.eq(readAll(dst), bytes, "copied bytes")
+    t.eq(t.readFile(dst), bytes, "copied bytes")
     t.eq(awaitTask(missing, "the missing-source copy"), false, "copy of a missing source")
-    t.eq(exists(ctx.tmp .. "/copy/never.bin"), false, "target of a missing source")
+    t.eq(t.exists(ctx.tmp .. "/copy/never.bin"), false, "target of a missing source")
 
-    writeAll(src, "second")
+    t.writeFile(src, "second")
     local again = recorder()
     tm:AddCopyFileTask(src, dst, again.cb)
     t.eq(awaitTask(again, "the replacing copy"), true, "copy over an existing file")
-    t.eq(readAll(dst), "second", "replaced bytes")
+    t.eq(t.readFile(dst), "second", "replaced bytes")
 end
 
 function checks.failingOrMissingCallbackDoesNotStopLaterTasks(ctx)
     afterStop()
     local tm = Native.TaskManager.Instance
     local src = ctx.tmp .. "/cb-src.txt"
-    writeAll(src, "cb")
+    t.writeFile(src, "cb")
     local raised = false
     tm:AddCopyFileTask(src, ctx.tmp .. "/cb/1.txt", function()
         raised = true
@@ -133,22 +115,22 @@ function checks.failingOrMissingCallbackDoesNotStopLaterTasks(ctx)
         t.eq(awaitTask(boxes[i], "task " .. i), true, "task " .. i)
     end
     t.eq(raised, true, "the raising callback ran")
-    t.waitUntil(function() return exists(ctx.tmp .. "/cb/2.txt") end, 3000,
+    t.waitUntil(function() return t.exists(ctx.tmp .. "/cb/2.txt") end, 3000,
         "the task without callback")
 end
 
 function checks.zipUtilExtractsOnTheCallersThread(ctx)
     local dest = ctx.tmp .. "/zip-direct/a/b"
     t.eq(Native.ZipUtil.UnZip(ctx.data .. "/tasks/pack.zip", dest), true, "UnZip")
-    t.eq(readAll(dest .. "/sub/b.txt"), "nested file\n", "extracted at once")
+    t.eq(t.readFile(dest .. "/sub/b.txt"), "nested file\n", "extracted at once")
 
     local base = ctx.tmp .. "/zip-climb"
     t.eq(Native.ZipUtil.UnZip(ctx.data .. "/tasks/climb.zip", base .. "/out"), false, "hostile")
-    t.eq(exists(base .. "/escaped.txt"), false, "an entry escaped the folder")
+    t.eq(t.exists(base .. "/escaped.txt"), false, "an entry escaped the folder")
 
     local missing = ctx.tmp .. "/zip-missing/out"
     t.eq(Native.ZipUtil.UnZip(ctx.tmp .. "/none.zip", missing), false, "missing archive")
-    t.eq(exists(missing), true, "the folder is made before the archive is opened")
+    t.eq(t.exists(missing), true, "the folder is made before the archive is opened")
 
     t.raises(function() Native.ZipUtil.UnZip(ctx.data .. "/tasks/pack.zip") end, "UnZip")
 end

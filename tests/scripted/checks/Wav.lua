@@ -26,14 +26,6 @@ local function near(actual, expected, what)
     end
 end
 
-local function readAll(path)
-    local f = io.open(path, "rb")
-    if not f then return nil end
-    local s = f:read("*a")
-    f:close()
-    return s
-end
-
 local values = { 0, 0.5, -0.5, 1, -1, 0.25, 1 / 3, -0.123456, 0.999, -0.00001 }
 
 function checks.clipSurvivesWavBytesWithin16BitSteps()
@@ -112,7 +104,7 @@ function checks.savingUnderThePersistentFolder()
     t.eq(path:sub(1, #folder), folder, "saved folder")
     assert(path:sub(#folder + 1):match("^%d%d%d%d%d%d%-%d%d%d%d%d%d%-%d%d%d[%-%d]*%.wav$"),
         "saved name " .. path)
-    t.eq(readAll(path) == bytes, true, "saved bytes")
+    t.eq(t.readFile(path) == bytes, true, "saved bytes")
 
     local fromFile = Wav.ToAudioClip(path)
     t.eq(fromFile.name, "wav", "name of a clip read from a file")
