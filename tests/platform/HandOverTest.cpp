@@ -164,7 +164,9 @@ TEST_F(HandOverTest, ProxiesCalledAndDroppedWhileTheMainThreadDrains)
             for (int i = 0; i < kCalls; ++i)
             {
                 auto probe = std::make_shared<ReleaseProbe>(&offMainReleases);
-                auto proxy = std::make_shared<UnityAndroidBridge::Callback>([&runs, probe] { ++runs; });
+                // The probe moves into the action: a copy left here could be the last owner.
+                auto proxy = std::make_shared<UnityAndroidBridge::Callback>(
+                    [&runs, probe = std::move(probe)] { ++runs; });
                 proxy->Invoke("execute", {});
             }
             ++finished;
