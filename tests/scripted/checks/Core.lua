@@ -22,4 +22,37 @@ function checks.destroyedObjectRaises()
     t.raises(function() go:SetActive(true) end, "destroyed")
 end
 
+function checks.constantsAndTheShutdownFlag()
+    t.eq(Native.Const.BundleHeadByteCount, 4, "BundleHeadByteCount")
+    t.eq(Native.Const.LuaJit64BundlePrefix, "lj64", "LuaJit64BundlePrefix")
+    t.eq(Native.ApplicationUtil.ApplicationDestroy, false, "ApplicationDestroy at start")
+end
+
+function checks.logLinesReachTheListenerSlots()
+    local all, errors = {}, {}
+    Native.ApplicationUtil.AddApplicationLogCallback(function(condition, stack, kind)
+        all[#all + 1] = condition
+    end)
+    Native.ApplicationUtil.SetApplicationLogErrorCallback(function(condition, stack, kind)
+        errors[#errors + 1] = condition
+    end)
+    Native.UnityEngineDebugExtension.Log("core check: info")
+    Native.UnityEngineDebugExtension.LogErrorFormat("core check: {0} of {1}", 1, 2)
+    Native.ApplicationUtil.RemoveApplicationLogCallback()
+    Native.ApplicationUtil.SetApplicationLogErrorCallback(nil)
+    Native.UnityEngineDebugExtension.LogWarning("core check: after removal")
+
+    local function has(list, text)
+        for _, line in ipairs(list) do
+            if line:find(text, 1, true) then return true end
+        end
+        return false
+    end
+    assert(has(all, "core check: info"), "the log slot missed an info line")
+    assert(has(all, "core check: 1 of 2"), "the log slot missed a formatted error")
+    assert(has(errors, "core check: 1 of 2"), "the error slot missed an error")
+    assert(not has(errors, "core check: info"), "the error slot got an info line")
+    assert(not has(all, "after removal"), "a removed listener still hears lines")
+end
+
 return checks
