@@ -90,3 +90,14 @@ if(TESSARY_FUZZ)
     set(TESSARY_FUZZ_SECONDS 20 CACHE STRING "Seconds each fuzz target runs under ctest")
 endif()
 
+# A library of wrap files whose LUA_BINDINGS registrations must survive static linking:
+#   tessary_lua_bindings(tessary_foo_lua SOURCES .../wrap_Foo.cpp DEPS tessary_foo)
+# Link the resulting target like any other; its objects are always linked whole.
+function(tessary_lua_bindings name)
+    cmake_parse_arguments(A "" "" "SOURCES;DEPS" ${ARGN})
+    tessary_library(${name}_objects SOURCES ${A_SOURCES} DEPS tessary_lua ${A_DEPS})
+    add_library(${name} INTERFACE)
+    target_link_libraries(${name} INTERFACE "$<LINK_LIBRARY:WHOLE_ARCHIVE,${name}_objects>")
+    # The player and the scripted checks link every script face there is.
+    set_property(GLOBAL APPEND PROPERTY TESSARY_BINDING_LIBS ${name})
+endfunction()
