@@ -24,8 +24,9 @@ size_t RichTextTagLength(std::u16string_view str, size_t at)
 {
     if (at >= str.size() || str[at] != u'<')
         return 0;
-    const size_t gt = str.find(u'>', at);
-    if (gt == std::u16string_view::npos)
+    // Stopping at the next '<' as well keeps a text of many '<' linear: a tag holds none.
+    const size_t gt = str.find_first_of(u"<>", at + 1);
+    if (gt == std::u16string_view::npos || str[gt] == u'<')
         return 0;
     std::u16string_view body = str.substr(at + 1, gt - at - 1);
     const bool closing = !body.empty() && body.front() == u'/';
@@ -38,8 +39,6 @@ size_t RichTextTagLength(std::u16string_view str, size_t at)
     if (closing && eq != std::u16string_view::npos)
         return 0;
     if (!closing && TakesValue(name) != (eq != std::u16string_view::npos && eq + 1 < body.size()))
-        return 0;
-    if (body.find(u'<') != std::u16string_view::npos)
         return 0;
     return gt - at + 1;
 }

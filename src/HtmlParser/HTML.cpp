@@ -1,6 +1,7 @@
 #include "HtmlParser/HTML.h"
 
 #include <algorithm>
+#include <unordered_map>
 
 #include <unicode/uchar.h>
 #include <unicode/utf16.h>
@@ -160,7 +161,15 @@ DOMElementList HTML::BuildTree(const std::vector<std::u16string>& tokens)
 {
     DOMElementList topLevel;
     std::shared_ptr<DOMElement> current;
-    std::vector<std::u16string> openNames;
+    // Only whether a name is open matters, so counts stand in for the list of open names;
+    // a second count per name covers the chain from `current` up. Searching a list and
+    // walking the chain at every closing tag made long texts quadratic.
+    std::unordered_map<std::u16string, size_t> openNames;
+    std::unordered_map<std::u16string, size_t> onChain;
+    auto leaveChainUpTo = [&](const std::shared_ptr<DOMElement>& stop) {
+        for (; current && current != stop; current = current->Parent())
+            --onChain[current->TagName];
+    };
 
     for (const std::u16string& token : tokens)
     {
@@ -175,19 +184,15 @@ DOMElementList HTML::BuildTree(const std::vector<std::u16string>& tokens)
 
         if (type == TagType::Closing)
         {
-            auto last = std::find(openNames.rbegin(), openNames.rend(), name);
-            if (!current || last == openNames.rend())
+            auto open = openNames.find(name);
+            if (!current || open == openNames.end() || open->second == 0)
                 continue;
+            // Elements opened inside it close with it; their names stay open.
             if (current->TagName == name)
-            {
-                current = current->Parent();
-            }
-            else if (auto opening = GetOpeningTag(name, current))
-            {
-                // Elements opened inside it close with it; their names stay in openNames.
-                current = opening->Parent();
-            }
-            openNames.erase(std::next(last).base());
+                leaveChainUpTo(current->Parent());
+            else if (onChain[name] > 0)
+                leaveChainUpTo(GetOpeningTag(name, current)->Parent());
+            --open->second;
             continue;
         }
 
@@ -204,7 +209,8 @@ DOMElementList HTML::BuildTree(const std::vector<std::u16string>& tokens)
         {
             node->TagName = name;
             node->ActualTagName = actual;
-            openNames.push_back(std::move(name));
+            ++openNames[name];
+            ++onChain[name];
             current = std::move(node);
         }
     }

@@ -137,6 +137,10 @@ TEST(HtmlBuildTree, NodeTree)
         // The inner name stays open-listed after that, so its late closing tag is taken and
         // closes nothing.
         {u"<u><i><b>x</i>y</b>z</u>w", u"u{i{b{'x'}} 'y' 'z'} 'w'"},
+        // A name open twice takes two closing tags; a stale open name closes nothing, even
+        // when an element of that name has opened and closed since.
+        {u"<b><b>x</b>y</b>z", u"b{b{'x'} 'y'} 'z'"},
+        {u"<u><i><b>x</i><b>y</b></b>z</u>w", u"u{i{b{'x'}} b{'y'} 'z'} 'w'"},
         {u"a</b>c", u"'a' 'c'"},
         {u"<b>xy", u"b{'xy'}"},
         {u"a<br>b<br/>", u"'a' / 'b' /"},

@@ -95,6 +95,15 @@ TEST(TextGeneratorTest, RichTextTagForms)
         EXPECT_EQ(RichTextTagLength(text, 0), 0u) << std::string(text.begin(), text.end());
     EXPECT_EQ(RichTextTagLength(u"x<b>", 1), 3u);
     EXPECT_EQ(RichTextTagLength(u"x<b>", 9), 0u);
+    // A '<' before the '>' ends the would-be tag; the one after it may still start a tag.
+    EXPECT_EQ(RichTextTagLength(u"<<b>", 0), 0u);
+    EXPECT_EQ(RichTextTagLength(u"<<b>", 1), 3u);
+    EXPECT_EQ(RichTextTagLength(u"<size=1<b>", 0), 0u);
+
+    // Tags take no width even behind a run of stray '<': the line holds 5002 characters.
+    std::u16string text(5000, u'<');
+    text += u"<b>ab</b>";
+    EXPECT_EQ(Starts(text, 5002), std::vector<int>{0});
 }
 
 TEST(TextComponentTest, SettingsAndRebuildRequests)
