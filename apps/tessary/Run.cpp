@@ -14,7 +14,9 @@
 // writes to `out`; the engine log goes to stderr.
 #include "Run.h"
 
+#include <cctype>
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -152,20 +154,22 @@ Options Parse(const std::vector<std::string>& args)
         else if (a == "--frames")
         {
             double n = Number(a, value());
-            if (n < 1 || n != double(long(n)))
+            // Bounded before the cast: converting a huge or non-finite double is undefined.
+            if (!(n >= 1 && n <= 1e15) || n != double(long(n)))
                 throw UsageError("--frames wants a whole number of at least 1");
             o.frames = long(n);
         }
         else if (a == "--dt")
         {
             o.dt = float(Number(a, value()));
-            if (!(o.dt > 0))
+            // Infinity (also a value past float's range) would hang the first frame.
+            if (!(o.dt > 0) || !std::isfinite(o.dt))
                 throw UsageError("--dt wants a positive number of seconds");
         }
         else if (a == "--time-scale")
         {
             o.timeScale = float(Number(a, value()));
-            if (!(o.timeScale >= 0))
+            if (!(o.timeScale >= 0) || !std::isfinite(o.timeScale))
                 throw UsageError("--time-scale wants a number of 0 or more");
         }
         else if (a == "--realtime")
@@ -196,8 +200,10 @@ Options Parse(const std::vector<std::string>& args)
 
 std::multimap<long, PlannedEvent> ReadEvents(const fs::path& file)
 {
+    // A folder opens as a stream that reads nothing: refuse it rather than plan no events.
+    std::error_code ec;
     std::ifstream in(file);
-    if (!in)
+    if (!in || fs::is_directory(file, ec))
         throw UsageError("cannot read the events file '" + file.string() + "'");
     std::multimap<long, PlannedEvent> plan;
     std::string line;
@@ -230,6 +236,8 @@ std::multimap<long, PlannedEvent> ReadEvents(const fs::path& file)
             fail("an event name follows the frame number");
         std::string rest;
         std::getline(words >> std::ws, rest);
+        while (!rest.empty() && std::isspace(static_cast<unsigned char>(rest.back())))
+            rest.pop_back();
 
         PlannedEvent e{};
         if (kind == "focus")
@@ -391,21 +399,28 @@ int RunCommand(const std::vector<std::string>& args, std::ostream& out, std::ost
                 "debug_control", "cur_lang", "ar"));
         };
 
-        // Errors before the launcher script started end the boot; later ones are the game's.
+        // Errors while the launcher starts (install check, Lua host, entry script, launcher
+        // script) end the boot; earlier ones (a splash picture that does not load) leave the
+        // start-up going, and later ones are the game's.
+        bool launching = false;
         engine::Application::logMessageReceived().Add(
             [&](const std::string& message, const std::string&, engine::LogType type) {
-                if (booted || bootError || type == engine::LogType::Log ||
+                if (!launching || booted || bootError || type == engine::LogType::Log ||
                     type == engine::LogType::Warning)
                     return;
                 bootError = message;
             });
-        auto launchToken = Launcher::launched().Add([&](Launcher&) { booted = true; });
-        // The launch event outlives this run; its handler must not outlive `booted`.
+        // The launcher events outlive this run; their handlers must not outlive these flags.
         struct Unsubscribe
         {
-            engine::Event<Launcher&>::Token token;
-            ~Unsubscribe() { Launcher::launched().Remove(token); }
-        } unsubscribe{launchToken};
+            engine::Event<Launcher&>::Token starting, launched;
+            ~Unsubscribe()
+            {
+                Launcher::starting().Remove(starting);
+                Launcher::launched().Remove(launched);
+            }
+        } unsubscribe{Launcher::starting().Add([&](Launcher&) { launching = true; }),
+                      Launcher::launched().Add([&](Launcher&) { booted = true; })};
 
         auto bridgeObject = engine::GameObject::Create("NativeBridge");
         engine::Object::DontDestroyOnLoad(bridgeObject);

@@ -165,6 +165,44 @@ TEST(PlayerTest, BadArgumentsAndBrokenPackages)
     }
 }
 
+TEST(PlayerTest, NonFiniteTimesAndAFolderOfEventsAreRefused)
+{
+    TempDir dir;
+    fs::create_directories(dir.path() / "events-folder");
+    const std::string demo = kDemo.string();
+    const std::string data = (dir.path() / "data").string();
+    // Each would run (or hang in the first frame) instead of failing at once.
+    const std::vector<BadCall> calls = {
+        {"infinite dt", {demo, "--data", data, "--frames", "5", "--dt", "inf"}, 2, "--dt wants"},
+        {"dt past float", {demo, "--data", data, "--frames", "5", "--dt", "1e39"}, 2,
+            "--dt wants"},
+        {"infinite scale", {demo, "--data", data, "--frames", "5", "--time-scale", "inf"}, 2,
+            "--time-scale wants"},
+        {"events folder", {demo, "--data", data, "--frames", "5", "--events",
+            (dir.path() / "events-folder").string()}, 2, "cannot read the events file"},
+    };
+    for (const auto& c : calls)
+    {
+        Result r = Play(dir, c.args);
+        EXPECT_EQ(r.code, c.code) << c.name << ": " << r.err;
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << c.name << ": " << r.err;
+    }
+}
+
+TEST(PlayerTest, EventLinesMayEndInBlanks)
+{
+    TempDir dir;
+    WriteFile(dir.path() / "events.txt",
+        "40 focus false \t\n"
+        "41 deeplink demo://open?item=7  \n"
+        "60 quit \n");
+    Result r = Play(dir, {kDemo.string(), "--data", (dir.path() / "data").string(), "--events",
+                             (dir.path() / "events.txt").string()});
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_TRUE(InOrder(r.out, {"DemoLauncher: Start", "AppEvent.lua: focus false",
+                                   "AppEvent.lua: deep link demo://open?item=7"}));
+}
+
 TEST(PlayerTest, AFailingBootEndsTheRunWithItsError)
 {
     TempDir dir;
@@ -177,6 +215,21 @@ TEST(PlayerTest, AFailingBootEndsTheRunWithItsError)
     EXPECT_EQ(r.out.front(), "entry");
     EXPECT_NE(r.err.find("tessary run: the boot failed"), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("entry script broke"), std::string::npos) << r.err;
+}
+
+} // namespace
+
+namespace {
+
+// A damaged splash picture in the local cache is logged, and the start-up goes on.
+TEST(PlayerTest, ADamagedSplashBundleDoesNotStopTheBoot)
+{
+    TempDir dir;
+    WriteFile(dir.path() / "data/LocalCache/AssetBundle/splash/loading.data", "not a bundle");
+    Result r = Play(dir, {kDemo.string(), "--data", (dir.path() / "data").string()});
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_TRUE(InOrder(r.out, kDemoLines));
+    EXPECT_NE(r.err.find("[Error]"), std::string::npos) << r.err;
 }
 
 } // namespace

@@ -283,6 +283,42 @@ TEST_F(BundleLoading, ANewLoadAfterACancelKeepsItsEntry)
     EXPECT_TRUE(newItem->isFinished());
 }
 
+TEST_F(BundleLoading, ALoadRightAfterACancelGetsTheBundle)
+{
+    // The cancelled load's bundle must be gone when it arrives, not when its routine next
+    // runs: else it holds the name and the new load of the same file is refused.
+    bundletest::WriteBundleFile(packageDir / "a.data", "a.data", {{"x", AssetKind::Text, "a"}});
+    AssetBundlePtr old = nullptr, fresh = nullptr;
+    int calls = 0;
+    runner->StartCoroutine(B::LoadAssetBundleAsync("a.data", [&](AssetBundlePtr b) {
+        old = b;
+        ++calls;
+    }));
+    B::CancelAssetBundleLoadAsync("a.data");
+    runner->StartCoroutine(B::LoadAssetBundleAsync("a.data", [&](AssetBundlePtr b) {
+        fresh = b;
+        ++calls;
+    }));
+    Step(4);
+    ASSERT_EQ(calls, 2);
+    EXPECT_EQ(old, nullptr);
+    ASSERT_TRUE(fresh);
+    EXPECT_TRUE(fresh->IsAlive());
+    EXPECT_EQ(TextIn(fresh, "x"), "a");
+    EXPECT_TRUE(InEngine("a.data"));
+}
+
+TEST_F(BundleLoading, ACancelledLoadWhoseRoutineDiedStillUnloadsWhatArrives)
+{
+    bundletest::WriteBundleFile(packageDir / "a.data", "a.data", {{"x", AssetKind::Text, "a"}});
+    auto doomed = GameObject::Create("doomed")->AddComponent<bundletest::Runner>();
+    doomed->StartCoroutine(B::LoadAssetBundleAsync("a.data", [](AssetBundlePtr) {}));
+    B::Clear();
+    Object::DestroyImmediate(doomed->gameObjectPtr());
+    Step(3);
+    EXPECT_FALSE(InEngine("a.data"));
+}
+
 TEST_F(BundleLoading, ClearCancelsEveryPendingLoad)
 {
     bundletest::WriteBundleFile(packageDir / "a.data", "a.data", {{"x", AssetKind::Text, "a"}});

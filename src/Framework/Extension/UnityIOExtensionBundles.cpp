@@ -84,6 +84,15 @@ void AssetBundleAsyncItem::start()
     std::string path = UnityIOExtensionBundles::ResolveBundlePath(assetBundleName);
     assetBundleCreateRequest =
         engine::AssetBundle::LoadFromFileAsync(path, 0, Const::BundleHeadByteCount);
+    // A cancelled load's bundle goes as soon as it arrives, so that its name is free for a
+    // new load at once, and also when the routine waiting for it has died.
+    assetBundleCreateRequest->completed.Add([flag = cancelFlag](engine::AsyncOperation& op) {
+        if (!*flag)
+            return;
+        auto bundle = static_cast<engine::AssetBundleCreateRequest&>(op).assetBundle();
+        if (engine::Alive(bundle))
+            bundle->Unload(true);
+    });
 }
 
 void AssetBundleAsyncItem::finish()
@@ -121,6 +130,7 @@ engine::Routine AssetBundleAsyncItem::Load()
 void AssetBundleAsyncItem::Cancel()
 {
     isCancel = true;
+    *cancelFlag = true;
     if (assetBundleCreateRequest)
         if (auto bundle = assetBundleCreateRequest->assetBundle(); engine::Alive(bundle))
             bundle->Unload(true);

@@ -57,6 +57,8 @@ private:
 
     std::shared_ptr<engine::AssetBundleCreateRequest> assetBundleCreateRequest;
     bool isCancel = false;
+    // isCancel as seen by the request's completion handler, which may outlive the item.
+    std::shared_ptr<bool> cancelFlag = std::make_shared<bool>(false);
     bool finished = false;
 };
 

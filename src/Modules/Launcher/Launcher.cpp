@@ -11,6 +11,7 @@ void Launcher::Awake() {}
 
 void Launcher::Start()
 {
+    starting().Raise(*this);
     try
     {
         UnityIOExtensionCache::CompareAssetVersion();
@@ -29,6 +30,12 @@ void Launcher::Start()
         throw std::runtime_error("Launcher: the script '" + scriptFile + "' has no Start");
     luaStart(_scriptEnv);
     launched().Raise(*this);
+}
+
+engine::Event<Launcher&>& Launcher::starting()
+{
+    static engine::Event<Launcher&> event;
+    return event;
 }
 
 engine::Event<Launcher&>& Launcher::launched()

@@ -21,6 +21,8 @@ public:
     void Awake() override;
     void Start() override;
 
+    // Raised when a launcher's first frame begins, before the install check and the Lua host.
+    static engine::Event<Launcher&>& starting();
     // Raised after a launcher script's "Start" has returned (the player's "booted").
     static engine::Event<Launcher&>& launched();
 
