@@ -193,9 +193,12 @@ void Animator::advance(size_t layerIndex, double dt)
         entering = true;
         if (old >= 0)
             each(old, oldTime, "OnStateExit", &StateMachineBehaviour::OnStateExit);
-        if (m_controller != controller)
+        // An exit handler may have set the controller again (even the same one): the layer
+        // then starts over on the next update, and `run` may point into a replaced list.
+        if (m_controller != controller || m_layers[layerIndex].state < 0)
             return;
-        each(run.state, run.time, "OnStateEnter", &StateMachineBehaviour::OnStateEnter);
+        const LayerRun& entered = m_layers[layerIndex];
+        each(entered.state, entered.time, "OnStateEnter", &StateMachineBehaviour::OnStateEnter);
     }
     if (m_controller != controller || m_layers[layerIndex].state < 0)
         return;

@@ -104,6 +104,9 @@ void Engine::Impl::resumeRoutines(bool endOfFrame)
             case Wait::SecondsRealtime: ready = Time::realtimeSinceStartup() >= p.until; break;
             case Wait::Operation: ready = !p.operation || p.operation->isDone(); break;
             case Wait::Until:
+                // The predicate lives in the routine's frame: a predicate that stops its
+                // routine (or destroys the owner) must not free the frame under itself.
+                co->m_resuming = true;
                 try
                 {
                     ready = !p.predicate || p.predicate();
@@ -111,8 +114,11 @@ void Engine::Impl::resumeRoutines(bool endOfFrame)
                 catch (...)
                 {
                     LogCurrentException("a coroutine's wait predicate", co->m_owner);
-                    stop(*co);
+                    co->m_finished = true;
                 }
+                co->m_resuming = false;
+                if (co->m_finished)
+                    stop(*co);
                 break;
             default: break;
             }

@@ -20,6 +20,7 @@
 #include <cxxabi.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <stdexcept>
 #include <typeinfo>
@@ -183,6 +184,9 @@ void Engine::Step(float dt)
     auto& im = *m_impl;
     if (im.inFrame)
         throw std::logic_error("Engine::Step called from inside a frame");
+    // An infinite step would fill the fixed-step accumulator for ever.
+    if (!m_config.realtimeClock && !std::isfinite(dt))
+        throw std::invalid_argument("Engine::Step: the frame time must be finite");
     im.inFrame = true;
 
     // 1. time

@@ -68,6 +68,7 @@ struct Engine::Impl
     // Scenes.
     std::string activeScene;
     std::optional<std::string> pendingScene;
+    bool loadingScene = false; // a load before the first frame is running
 
     // Main-thread queue, guarded by the global post lock (MainThread.cpp).
     std::vector<std::function<void()>> posted;

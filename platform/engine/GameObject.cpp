@@ -21,6 +21,16 @@ std::shared_ptr<T> Keep(T& obj)
     return std::static_pointer_cast<T>(obj.shared_from_this());
 }
 
+// The objects under `go`, held so that a handler freeing one leaves no dangling entry.
+std::vector<std::shared_ptr<GameObject>> childObjects(const GameObject& go)
+{
+    std::vector<std::shared_ptr<GameObject>> out;
+    for (auto* child : go.transform()->children())
+        if (child->gameObject())
+            out.push_back(Keep(*child->gameObject()));
+    return out;
+}
+
 } // namespace
 
 // ---- Object
@@ -283,9 +293,10 @@ void Engine::Impl::syncTree(GameObject& go)
         if (!go.m_activeInHierarchy)
             killRoutines(c.get()); // deactivation ends the object's routines
     }
-    for (auto* child : std::vector(go.m_transform->m_children))
-        if (child->m_gameObject)
-            syncTree(*child->m_gameObject);
+    // A handler may destroy a later child at once: hold the children while walking them.
+    for (auto& child : childObjects(go))
+        if (child->IsAlive())
+            syncTree(*child);
 }
 
 void Engine::Impl::queueDestroy(const std::shared_ptr<Object>& obj, float delay)
@@ -346,8 +357,8 @@ void Engine::Impl::destroyObject(GameObject& go)
         return;
     auto keep = Keep(go);
     go.m_dying = true;
-    for (auto* child : std::vector(go.m_transform->m_children))
-        destroyObject(*child->m_gameObject);
+    for (auto& child : childObjects(go))
+        destroyObject(*child);
 
     auto comps = go.m_components;
     for (auto& c : comps)
@@ -365,11 +376,16 @@ void Engine::Impl::destroyObject(GameObject& go)
             Guard("OnDestroy", c.get(), [&] { c->OnDestroy(); });
         }
     // Children parented here by the handlers above go with it.
+    // A child already dying further up the stack (its handler destroyed this object) is
+    // only unlinked, so it never reaches back into this object once it is freed.
     while (!go.m_transform->m_children.empty())
     {
         auto* child = go.m_transform->m_children.back();
-        destroyObject(*child->m_gameObject);
+        auto keepChild = Keep(*child->m_gameObject);
+        destroyObject(*keepChild);
         std::erase(go.m_transform->m_children, child);
+        if (child->m_parent == go.m_transform.get())
+            child->m_parent = nullptr;
     }
     for (auto& c : go.m_components)
         finishComponent(*c);

@@ -96,13 +96,23 @@ void SceneManager::LoadScene(const std::string& name)
         Debug::LogError("Scene '" + name + "' couldn't be loaded: there is no scene of that name");
         return;
     }
-    if (!im.inFrame && im.frameCount == 0)
+    im.pendingScene = name;
+    if (im.inFrame || im.frameCount != 0 || im.loadingScene)
+        return; // the frame loop (or the load under way) picks it up
+    // Before the first frame a load runs at once. A load requested by the scene's own
+    // handlers follows it instead of replacing it half-built.
+    struct Loading
     {
-        im.loadSceneNow(name);
+        bool& flag;
+        explicit Loading(bool& f) : flag(f) { flag = true; }
+        ~Loading() { flag = false; }
+    } loading(im.loadingScene);
+    while (im.pendingScene)
+    {
+        auto next = *std::exchange(im.pendingScene, std::nullopt);
+        im.loadSceneNow(next);
         im.flushDestroys();
     }
-    else
-        im.pendingScene = name;
 }
 
 std::string SceneManager::activeSceneName() { return Engine::Current().impl().activeScene; }
@@ -186,7 +196,9 @@ bool Engine::Impl::loadSceneNow(const std::string& name)
             if (type->applySettings)
                 Guard("reading component settings", built[i].get(),
                     [&] { type->applySettings(*c, settings, resolve); });
-            built[i]->AddComponentInstance(c);
+            // A factory handing out an attached component must not abort the load.
+            Guard("adding a scene component", built[i].get(),
+                [&] { built[i]->AddComponentInstance(c); });
         }
     }
     for (size_t i = 0; i < built.size(); ++i)

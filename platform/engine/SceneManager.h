@@ -12,7 +12,8 @@ class SceneManager
 {
 public:
     // Loads the scene at the end of the current frame (the first scene: at once when no
-    // frame has run yet). Unknown names are logged as errors and change nothing.
+    // frame has run yet; a load its handlers ask for follows once it is complete). Unknown
+    // names are logged as errors and change nothing.
     static void LoadScene(const std::string& name);
     static std::string activeSceneName();
 };

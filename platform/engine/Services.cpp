@@ -1,4 +1,5 @@
 // Time, Screen, Application, Resources and the main-thread queue of the current engine.
+#include <cmath>
 #include <fstream>
 #include <mutex>
 #include <sstream>
@@ -44,8 +45,8 @@ double Time::timeSinceLevelLoad() { return Im().time - Im().levelLoadTime; }
 float Time::timeScale() { return Im().timeScale; }
 void Time::set_timeScale(float s)
 {
-    if (!(s >= 0))
-        throw std::invalid_argument("timeScale must not be negative");
+    if (!(s >= 0) || !std::isfinite(s))
+        throw std::invalid_argument("timeScale must be finite and not negative");
     Im().timeScale = s;
 }
 float Time::fixedDeltaTime() { return Im().fixedDeltaTime; }

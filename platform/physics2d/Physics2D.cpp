@@ -30,6 +30,11 @@ void Deliver(GameObject& go, const char* what, F&& call)
         {
             Debug::LogException(e.what(), std::string("in ") + what + " of '" + go.name() + "'");
         }
+        catch (...)
+        {
+            Debug::LogException("unknown exception",
+                std::string("in ") + what + " of '" + go.name() + "'");
+        }
     }
 }
 
@@ -45,7 +50,8 @@ void Physics2D::TriggerEnter(Collider2D& a, Collider2D& b)
     if (!Touching(a) || !Touching(b))
         return;
     Deliver(*a.gameObject(), "OnTriggerEnter2D", [&](Component& c) { c.OnTriggerEnter2D(&b); });
-    Deliver(*b.gameObject(), "OnTriggerEnter2D", [&](Component& c) { c.OnTriggerEnter2D(&a); });
+    if (b.gameObject()) // a receiver may have destroyed the other side at once
+        Deliver(*b.gameObject(), "OnTriggerEnter2D", [&](Component& c) { c.OnTriggerEnter2D(&a); });
 }
 
 void Physics2D::TriggerStay(Collider2D& a, Collider2D& b)
@@ -53,7 +59,8 @@ void Physics2D::TriggerStay(Collider2D& a, Collider2D& b)
     if (!Touching(a) || !Touching(b))
         return;
     Deliver(*a.gameObject(), "OnTriggerStay2D", [&](Component& c) { c.OnTriggerStay2D(&b); });
-    Deliver(*b.gameObject(), "OnTriggerStay2D", [&](Component& c) { c.OnTriggerStay2D(&a); });
+    if (b.gameObject()) // a receiver may have destroyed the other side at once
+        Deliver(*b.gameObject(), "OnTriggerStay2D", [&](Component& c) { c.OnTriggerStay2D(&a); });
 }
 
 void Physics2D::TriggerExit(Collider2D& a, Collider2D& b)
