@@ -114,7 +114,8 @@ function checks.failingOrMissingCallbackDoesNotStopLaterTasks(ctx)
     for i = 3, 6 do
         t.eq(awaitTask(boxes[i], "task " .. i), true, "task " .. i)
     end
-    t.eq(raised, true, "the raising callback ran")
+    -- Workers finish in any order: the first task may be reported after the others.
+    t.waitUntil(function() return raised end, 3000, "the raising callback")
     t.waitUntil(function() return t.exists(ctx.tmp .. "/cb/2.txt") end, 3000,
         "the task without callback")
 end
