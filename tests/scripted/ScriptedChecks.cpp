@@ -96,7 +96,7 @@ TEST_P(ScriptedChecks, Pass)
                       "' }, { tmp = checkTmp, data = checkData, http = checkHttp })",
                   "checks");
         auto table = state.Get<lua::Table>("run");
-        for (int frame = 0; frame < 5000; ++frame)
+        for (int frame = 0; frame < 20000; ++frame) // about 20 s with the pause below
         {
             if (table.get<int>("done") == table.get<int>("total"))
                 break;

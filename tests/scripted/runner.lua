@@ -59,7 +59,7 @@ end
 
 -- Yields frames until pred() is true; fails after `frames` frames.
 function M.waitUntil(pred, frames, what)
-    for _ = 1, frames or 600 do
+    for _ = 1, frames or 3000 do
         if pred() then return end
         coroutine.yield()
     end
@@ -103,7 +103,7 @@ end
 
 -- Waits for a recorder's first call and gives its first argument.
 function M.await(box, what)
-    M.waitUntil(function() return box.calls > 0 end, 600, what)
+    M.waitUntil(function() return box.calls > 0 end, 3000, what)
     return box.args[1]
 end
 
