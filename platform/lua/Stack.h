@@ -492,27 +492,6 @@ struct Stack<E, std::enable_if_t<std::is_enum_v<E>>>
     }
 };
 
-template <>
-struct Stack<std::string>
-{
-    static constexpr bool kValue = true;
-    static int Push(lua_State* L, const std::string& v)
-    {
-        lua_pushlstring(L, v.data(), v.size());
-        return 1;
-    }
-    static std::string Check(lua_State* L, int idx)
-    {
-        size_t len = 0;
-        int t = lua_type(L, idx);
-        if (t != LUA_TSTRING && t != LUA_TNUMBER)
-            detail::TypeError(L, idx, "string");
-        const char* s = lua_tolstring(L, idx, &len);
-        return std::string(s, len);
-    }
-    static bool Is(lua_State* L, int idx) { return lua_type(L, idx) == LUA_TSTRING; }
-};
-
 // As a result or callback argument; as a parameter it views the Lua string in place.
 template <>
 struct Stack<std::string_view>
@@ -531,6 +510,22 @@ struct Stack<std::string_view>
             detail::TypeError(L, idx, "string");
         const char* s = lua_tolstring(L, idx, &len);
         return std::string_view(s, len);
+    }
+    static bool Is(lua_State* L, int idx) { return lua_type(L, idx) == LUA_TSTRING; }
+};
+
+template <>
+struct Stack<std::string>
+{
+    static constexpr bool kValue = true;
+    static int Push(lua_State* L, const std::string& v)
+    {
+        lua_pushlstring(L, v.data(), v.size());
+        return 1;
+    }
+    static std::string Check(lua_State* L, int idx)
+    {
+        return std::string(Stack<std::string_view>::Check(L, idx));
     }
     static bool Is(lua_State* L, int idx) { return lua_type(L, idx) == LUA_TSTRING; }
 };

@@ -208,6 +208,22 @@ void LuaBehaviour::OnDestroy()
     }
 }
 
+std::vector<Injection> LuaBehaviour::ReadInjections(const nlohmann::ordered_json& s,
+    const engine::SceneRefResolver& resolve)
+{
+    std::vector<Injection> out;
+    if (auto it = s.find("injections"); it != s.end() && it->is_array())
+        for (const auto& j : *it)
+        {
+            Injection injection;
+            injection.name = j.value("name", std::string());
+            if (auto obj = j.find("obj"); obj != j.end() && resolve)
+                injection.obj = resolve(*obj);
+            out.push_back(std::move(injection));
+        }
+    return out;
+}
+
 void LuaBehaviour::ReadSettings(LuaBehaviour& self, const nlohmann::ordered_json& s,
     const engine::SceneRefResolver& resolve)
 {
@@ -216,16 +232,7 @@ void LuaBehaviour::ReadSettings(LuaBehaviour& self, const nlohmann::ordered_json
     self.comment = s.value("comment", std::string());
     self.stringParam = s.value("stringParam", std::string());
     self.scriptFile = s.value("scriptFile", std::string());
-    self.injections.clear();
-    if (auto it = s.find("injections"); it != s.end() && it->is_array())
-        for (const auto& j : *it)
-        {
-            Injection injection;
-            injection.name = j.value("name", std::string());
-            if (auto obj = j.find("obj"); obj != j.end() && resolve)
-                injection.obj = resolve(*obj);
-            self.injections.push_back(std::move(injection));
-        }
+    self.injections = ReadInjections(s, resolve);
     self.injectionStrings.clear();
     if (auto it = s.find("injectionStrings"); it != s.end() && it->is_array())
         for (const auto& j : *it)

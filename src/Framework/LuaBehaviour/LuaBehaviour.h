@@ -86,6 +86,9 @@ public:
     bool CallMethod(const std::string& method, const std::string& text) override;
 
     // Reads the scene settings above into `self` (subclasses' readers call it first).
+    // The authored "injections" list of a settings object (also a state behaviour's).
+    static std::vector<Injection> ReadInjections(const nlohmann::ordered_json& settings,
+        const engine::SceneRefResolver& resolve);
     static void ReadSettings(LuaBehaviour& self, const nlohmann::ordered_json& settings,
         const engine::SceneRefResolver& resolve);
     // Registers the scene component type "LuaBehaviour".

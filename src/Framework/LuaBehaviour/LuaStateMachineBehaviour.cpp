@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 
+#include "Framework/LuaBehaviour/LuaBehaviour.h"
 #include "ScriptHost/XLuaManager.h"
 
 namespace tessary {
@@ -98,16 +99,7 @@ void LuaStateMachineBehaviour::RegisterType()
         self.comment = s.value("comment", std::string());
         self.stringParam = s.value("stringParam", std::string());
         self.scriptFile = s.value("scriptFile", std::string());
-        self.injections.clear();
-        if (auto it = s.find("injections"); it != s.end() && it->is_array())
-            for (const auto& j : *it)
-            {
-                Injection injection;
-                injection.name = j.value("name", std::string());
-                if (auto obj = j.find("obj"); obj != j.end() && resolve)
-                    injection.obj = resolve(*obj);
-                self.injections.push_back(std::move(injection));
-            }
+        self.injections = LuaBehaviour::ReadInjections(s, resolve);
     };
     engine::Animator::RegisterBehaviourType(std::move(type));
 }
