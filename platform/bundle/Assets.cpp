@@ -77,7 +77,7 @@ std::shared_ptr<GameObject> SceneObjectTemplate::Instantiate(Transform* parent) 
             go->SetActive(false); // everything below stays inactive until the root is on
         else
         {
-            go->transform()->SetParent(byId.at(parentId)->transform());
+            go->transform()->SetParent(byId.at(parentId)->transform(), false);
             go->SetActive(o.value("active", true));
         }
         byId[o.at("id").get<int64_t>()] = go;
@@ -126,7 +126,7 @@ std::shared_ptr<GameObject> SceneObjectTemplate::Instantiate(Transform* parent) 
 
     auto& root = built.front();
     if (parent)
-        root->transform()->SetParent(parent);
+        root->transform()->SetParent(parent, false);
     root->SetActive(objects.front().value("active", true));
     return root;
 }

@@ -12,6 +12,7 @@
 #include "engine/Application.h"
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
+#include "engine/Input.h"
 #include "engine/Log.h"
 #include "engine/MainThread.h"
 
@@ -53,6 +54,9 @@ struct Engine::Impl
     int screenWidth = 0, screenHeight = 0, refreshRate = 60;
     std::optional<Rect> safeArea;
     float dpi = 420;
+
+    // Pointers (Input.cpp).
+    InputState input;
 
     // Application.
     std::filesystem::path persistentDataPath;

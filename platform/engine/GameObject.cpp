@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include "EngineImpl.h"
+#include "engine/Instantiate.h"
 
 namespace engine {
 
@@ -36,6 +37,8 @@ std::vector<std::shared_ptr<GameObject>> childObjects(const GameObject& go)
 // ---- Object
 
 Object::Object() : m_id(++g_nextId) {}
+
+int64_t Object::NextId() { return ++g_nextId; }
 
 void Object::Destroy(const std::shared_ptr<Object>& obj, float delaySeconds)
 {
@@ -113,7 +116,13 @@ void Component::StopAllCoroutines() { Im().killRoutines(this); }
 
 // ---- Transform
 
-void Transform::SetParent(Transform* parent)
+Transform::Transform(const Transform& o)
+    : Component(o), m_localPosition(o.m_localPosition), m_localRotation(o.m_localRotation),
+      m_localScale(o.m_localScale)
+{
+}
+
+void Transform::SetParent(Transform* parent, bool worldPositionStays)
 {
     GameObject* go = gameObject();
     if (parent == m_parent || !go || !IsAlive())
@@ -129,16 +138,193 @@ void Transform::SetParent(Transform* parent)
             Debug::LogError("SetParent: '" + go->name() + "' cannot be its own ancestor");
             return;
         }
+    Vector3 worldPos, worldScale;
+    Quaternion worldRot;
+    if (worldPositionStays)
+    {
+        worldPos = position();
+        worldRot = rotation();
+        worldScale = lossyScale();
+    }
     if (m_parent)
         std::erase(m_parent->m_children, this);
     m_parent = parent;
     if (parent)
         parent->m_children.push_back(this);
+    if (worldPositionStays)
+    {
+        m_localRotation = parent ? (parent->rotation().inverse() * worldRot).normalized() : worldRot;
+        Vector3 ps = parent ? parent->lossyScale() : Vector3{1, 1, 1};
+        auto div = [](float a, float b) { return b == 0 ? a : a / b; };
+        m_localScale = {div(worldScale.x, ps.x), div(worldScale.y, ps.y), div(worldScale.z, ps.z)};
+        onParentChanged();
+        set_position(worldPos);
+    }
+    else
+    {
+        onParentChanged();
+    }
+    markChanged();
     bool was = go->m_activeInHierarchy;
     auto& im = Im();
     im.updateCache(*go);
     if (was != go->m_activeInHierarchy)
         im.syncTree(*go);
+}
+
+bool Transform::IsChildOf(const Transform* ancestor) const
+{
+    for (const Transform* t = this; t; t = t->m_parent)
+        if (t == ancestor)
+            return true;
+    return false;
+}
+
+int Transform::GetSiblingIndex() const
+{
+    if (m_parent)
+    {
+        auto& list = m_parent->m_children;
+        return int(std::find(list.begin(), list.end(), this) - list.begin());
+    }
+    int i = 0;
+    for (auto& go : Im().objects)
+    {
+        if (go.get() == gameObject())
+            return i;
+        if (go->IsAlive() && !go->transform()->m_parent)
+            ++i;
+    }
+    return 0;
+}
+
+void Transform::SetSiblingIndex(int index)
+{
+    GameObject* go = gameObject();
+    if (!go || !IsAlive())
+        return;
+    if (index < 0)
+        index = 0;
+    if (m_parent)
+    {
+        auto& list = m_parent->m_children;
+        std::erase(list, this);
+        size_t at = std::min(size_t(index), list.size());
+        list.insert(list.begin() + long(at), this);
+    }
+    else
+    {
+        // Roots keep their order in the engine's object list.
+        auto& objects = Im().objects;
+        auto it = std::find_if(objects.begin(), objects.end(), [&](auto& o) { return o.get() == go; });
+        if (it == objects.end())
+            return;
+        auto keep = *it;
+        objects.erase(it);
+        int seen = 0;
+        auto pos = objects.begin();
+        for (; pos != objects.end(); ++pos)
+            if ((*pos)->IsAlive() && !(*pos)->transform()->m_parent && seen++ == index)
+                break;
+        objects.insert(pos, keep);
+    }
+    markChanged();
+}
+
+void Transform::markChanged()
+{
+    m_hasChanged = true;
+    for (auto* c : m_children)
+        c->markChanged();
+}
+
+void Transform::setLocalPositionRaw(Vector3 p)
+{
+    m_localPosition = p;
+    markChanged();
+}
+
+void Transform::set_localPosition(Vector3 p) { setLocalPositionRaw(p); }
+
+void Transform::set_localRotation(Quaternion q)
+{
+    m_localRotation = q.normalized();
+    markChanged();
+}
+
+void Transform::set_localScale(Vector3 s)
+{
+    m_localScale = s;
+    markChanged();
+}
+
+Vector3 Transform::TransformPoint(Vector3 p) const
+{
+    for (const Transform* t = this; t; t = t->m_parent)
+        p = t->m_localPosition + t->m_localRotation * Vector3::Scale(t->m_localScale, p);
+    return p;
+}
+
+Vector3 Transform::InverseTransformPoint(Vector3 p) const
+{
+    if (m_parent)
+        p = m_parent->InverseTransformPoint(p);
+    auto div = [](float a, float b) { return b == 0 ? 0.0f : a / b; };
+    Vector3 q = m_localRotation.inverse() * (p - m_localPosition);
+    return {div(q.x, m_localScale.x), div(q.y, m_localScale.y), div(q.z, m_localScale.z)};
+}
+
+Vector3 Transform::TransformVector(Vector3 v) const
+{
+    for (const Transform* t = this; t; t = t->m_parent)
+        v = t->m_localRotation * Vector3::Scale(t->m_localScale, v);
+    return v;
+}
+
+Vector3 Transform::InverseTransformVector(Vector3 v) const
+{
+    if (m_parent)
+        v = m_parent->InverseTransformVector(v);
+    auto div = [](float a, float b) { return b == 0 ? 0.0f : a / b; };
+    Vector3 q = m_localRotation.inverse() * v;
+    return {div(q.x, m_localScale.x), div(q.y, m_localScale.y), div(q.z, m_localScale.z)};
+}
+
+Vector3 Transform::position() const
+{
+    return m_parent ? m_parent->TransformPoint(m_localPosition) : m_localPosition;
+}
+
+void Transform::set_position(Vector3 p)
+{
+    set_localPosition(m_parent ? m_parent->InverseTransformPoint(p) : p);
+}
+
+Quaternion Transform::rotation() const
+{
+    Quaternion q = m_localRotation;
+    for (const Transform* t = m_parent; t; t = t->m_parent)
+        q = t->m_localRotation * q;
+    return q;
+}
+
+void Transform::set_rotation(Quaternion q)
+{
+    set_localRotation(m_parent ? m_parent->rotation().inverse() * q : q);
+}
+
+Vector3 Transform::lossyScale() const
+{
+    Vector3 s = m_localScale;
+    for (const Transform* t = m_parent; t; t = t->m_parent)
+        s = Vector3::Scale(t->m_localScale, s);
+    return s;
+}
+
+void Transform::SetPositionAndRotation(Vector3 p, Quaternion q)
+{
+    set_rotation(q);
+    set_position(p);
 }
 
 Transform* Transform::Find(const std::string& childName) const
@@ -231,6 +417,18 @@ void GameObject::attach(const std::shared_ptr<Component>& c)
         throw std::logic_error("AddComponent on destroyed object '" + name() + "'");
     if (c->m_gameObject || !c->IsAlive())
         throw std::logic_error("AddComponent: the component is already attached or destroyed");
+    if (auto t = std::dynamic_pointer_cast<Transform>(c))
+    {
+        replaceTransform(t);
+        return;
+    }
+    std::vector<RequiredComponent> companions;
+    c->RequiredComponents(companions);
+    for (auto& need : companions)
+        if (!need.present(*this))
+            attach(need.make());
+    if (!IsAlive())
+        throw std::logic_error("AddComponent on destroyed object '" + name() + "'");
     auto& im = Im();
     c->m_gameObject = this;
     c->m_order = ++im.nextOrder;
@@ -238,6 +436,32 @@ void GameObject::attach(const std::shared_ptr<Component>& c)
     m_components.push_back(c);
     im.registerComponent(c);
     im.sync(*c);
+}
+
+void GameObject::replaceTransform(const std::shared_ptr<Transform>& t)
+{
+    // The new transform takes the old one's place in the tree; the old one dies.
+    auto old = m_transform;
+    t->m_gameObject = this;
+    t->m_awoken = t->m_started = true;
+    t->Object::set_name(name());
+    t->m_parent = old->m_parent;
+    if (t->m_parent)
+        std::replace(t->m_parent->m_children.begin(), t->m_parent->m_children.end(),
+            old.get(), t.get());
+    t->m_children = std::move(old->m_children);
+    old->m_children.clear();
+    for (auto* child : t->m_children)
+        child->m_parent = t.get();
+    std::replace(m_components.begin(), m_components.end(),
+        std::static_pointer_cast<Component>(old), std::static_pointer_cast<Component>(t));
+    m_transform = t;
+    old->m_parent = nullptr;
+    old->m_gameObject = nullptr;
+    old->markDead();
+    Guard("OnObjectDestroyed", old.get(), [&] { old->OnObjectDestroyed(); });
+    t->onParentChanged();
+    t->markChanged();
 }
 
 // ---- lifecycle
@@ -461,6 +685,130 @@ void Engine::Impl::compact()
         raw.resize(w);
     }
     std::erase_if(routines, [](const std::shared_ptr<Coroutine>& co) { return !co->isRunning(); });
+}
+
+} // namespace engine
+
+// ---- copies (Instantiate.h)
+
+namespace engine {
+
+struct Copying
+{
+    CopyMap map;
+    std::vector<std::pair<std::shared_ptr<GameObject>, const GameObject*>> objects; // tree order
+    std::vector<std::pair<std::shared_ptr<GameObject>, std::shared_ptr<Component>>> components;
+    std::vector<std::shared_ptr<Transform>> transforms;
+};
+
+std::shared_ptr<GameObject> GameObject::copyTree(const GameObject& src, GameObject* parentCopy, Copying& k)
+{
+    auto go = GameObject::Create(src.name());
+    go->m_activeSelf = go->m_activeInHierarchy = false;
+    go->layer = src.layer;
+    go->tag = src.tag;
+    k.map.add(&src, go);
+    auto tc = src.transform()->Clone();
+    auto t = std::dynamic_pointer_cast<Transform>(tc);
+    if (!t)
+        t = std::make_shared<Transform>();
+    go->replaceTransform(t);
+    k.map.add(src.transform(), t);
+    k.transforms.push_back(t);
+    if (parentCopy)
+        t->SetParent(parentCopy->transform(), false);
+    k.objects.emplace_back(go, &src);
+    for (auto& c : src.m_components)
+    {
+        if (c.get() == src.transform() || !c->IsAlive())
+            continue;
+        auto copy = c->Clone();
+        if (!copy)
+            continue;
+        k.map.add(c.get(), copy);
+        k.components.emplace_back(go, copy);
+    }
+    for (auto* child : src.transform()->children())
+        if (child->gameObject() && child->gameObject()->IsAlive())
+            copyTree(*child->gameObject(), go.get(), k);
+    return go;
+}
+
+std::shared_ptr<GameObject> GameObject::instantiate(const GameObject& src, Transform* parent,
+    bool worldPositionStays, CopyMap* mapOut)
+{
+    Copying k;
+    auto root = copyTree(src, nullptr, k);
+    for (auto& t : k.transforms)
+        t->RemapReferences(k.map);
+    for (auto& [go, c] : k.components)
+        c->RemapReferences(k.map);
+    for (auto& [go, c] : k.components)
+        Guard("Instantiate", go.get(), [&] { go->AddComponentInstance(c); });
+    if (parent && parent->IsAlive())
+    {
+        root->transform()->SetParent(parent, false);
+        if (worldPositionStays)
+        {
+            const Transform* o = src.transform();
+            auto* t = root->transform();
+            t->set_rotation(o->rotation());
+            Vector3 ws = o->lossyScale(), ps = parent->lossyScale();
+            auto div = [](float a, float b) { return b == 0 ? a : a / b; };
+            t->set_localScale({div(ws.x, ps.x), div(ws.y, ps.y), div(ws.z, ps.z)});
+            t->set_position(o->position());
+        }
+    }
+    for (auto& [go, orig] : k.objects)
+        if (go->IsAlive())
+            go->SetActive(orig->activeSelf());
+    if (mapOut)
+        *mapOut = std::move(k.map);
+    return root;
+}
+
+std::shared_ptr<Object> Instantiate(
+    const std::shared_ptr<Object>& original, Transform* parent, bool worldPositionStays)
+{
+    if (!original)
+        throw std::invalid_argument("Instantiate: the original is null");
+    if (!original->IsAlive())
+        throw std::invalid_argument("Instantiate: the original '" + original->name() + "' is destroyed");
+    if (auto* go = dynamic_cast<GameObject*>(original.get()))
+        return GameObject::instantiate(*go, parent, worldPositionStays, nullptr);
+    if (auto* c = dynamic_cast<Component*>(original.get()); c && c->gameObject())
+    {
+        CopyMap map;
+        GameObject::instantiate(*c->gameObject(), parent, worldPositionStays, &map);
+        auto* copy = map.find(c);
+        return copy ? copy->shared_from_this() : nullptr;
+    }
+    throw std::invalid_argument("Instantiate: '" + original->name() + "' is not a scene object");
+}
+
+std::shared_ptr<InstantiateOperation> InstantiateAsync(
+    const std::shared_ptr<Object>& original, int count, Transform* parent)
+{
+    if (!Alive(original))
+        throw std::invalid_argument("InstantiateAsync: the original is null or destroyed");
+    if (count < 0)
+        throw std::invalid_argument("InstantiateAsync: the count is negative");
+    if (!dynamic_cast<GameObject*>(original.get()) && !dynamic_cast<Component*>(original.get()))
+        throw std::invalid_argument("InstantiateAsync: '" + original->name() + "' is not a scene object");
+    auto op = std::make_shared<InstantiateOperation>();
+    std::weak_ptr<Object> weakOriginal = original;
+    std::weak_ptr<Object> weakParent =
+        parent ? std::weak_ptr<Object>(parent->shared_from_this()) : std::weak_ptr<Object>();
+    bool hasParent = parent != nullptr;
+    MainThread::Post([op, weakOriginal, weakParent, hasParent, count] {
+        auto orig = weakOriginal.lock();
+        auto par = std::dynamic_pointer_cast<Transform>(weakParent.lock());
+        if (Alive(orig) && (!hasParent || Alive(par)))
+            for (int i = 0; i < count; ++i)
+                op->m_result.push_back(Instantiate(orig, par.get(), false));
+        op->Complete();
+    });
+    return op;
 }
 
 } // namespace engine

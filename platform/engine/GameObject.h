@@ -24,6 +24,16 @@ namespace engine {
 class GameObject;
 class Transform;
 class Collider2D;
+class Component;
+class CopyMap;
+
+// A companion a component type needs on its object: AddComponent (and so scene loading and
+// Instantiate) adds the missing ones first, in the order listed.
+struct RequiredComponent
+{
+    bool (*present)(const GameObject& go);
+    std::shared_ptr<Component> (*make)();
+};
 
 class Component : public Object
 {
@@ -38,6 +48,8 @@ public:
     void set_enabled(bool on);
     // Enabled and its object active in hierarchy.
     bool isActiveAndEnabled() const;
+    // Destroy was called and the end of the frame has not come yet.
+    bool destroyPending() const { return m_destroyPending; }
 
     // The engine's lifecycle callbacks; the base does nothing.
     virtual void Awake() {}
@@ -60,18 +72,37 @@ public:
     // Runs the method and returns true when the component has one of that name.
     virtual bool CallMethod(const std::string& method, const std::string& text) { return false; }
 
+    // Companions this type needs (see RequiredComponent); overrides call their base first.
+    virtual void RequiredComponents(std::vector<RequiredComponent>& out) const {}
+    template <typename T>
+    static void Require(std::vector<RequiredComponent>& out);
+
+    // Instantiate's copy of this component: a new, unattached component with the same
+    // settings, or null when the type cannot be copied (the copy then lacks it). Types with
+    // settings override it, usually as `return std::shared_ptr<T>(new T(*this));` through a
+    // protected copy constructor (Component's copy constructor starts a fresh lifecycle).
+    virtual std::shared_ptr<Component> Clone() const { return nullptr; }
+    // Re-points references into the copied tree, once every copy exists.
+    virtual void RemapReferences(const CopyMap& map) {}
+
     // Step routines (see Coroutine.h). The routine runs at once up to its first wait.
     // Returns null when the component is not active and enabled (the routine is dropped).
     std::shared_ptr<Coroutine> StartCoroutine(Routine routine);
     void StopCoroutine(const std::shared_ptr<Coroutine>& co);
     void StopAllCoroutines();
 
-    // Typed access to siblings.
+    // Typed access to siblings, ancestors and descendants (see GameObject).
     template <typename T>
     std::shared_ptr<T> GetComponent() const;
+    template <typename T>
+    std::shared_ptr<T> GetComponentInParent(bool includeInactive = true) const;
+    template <typename T>
+    std::shared_ptr<T> GetComponentInChildren(bool includeInactive = false) const;
 
 protected:
     Component() = default;
+    // Settings are copied by the derived type; the copy is unattached and not awoken.
+    Component(const Component& o) : Object(o), m_enabled(o.m_enabled) {}
 
 private:
     friend class GameObject;
@@ -87,27 +118,87 @@ private:
     uint64_t m_order = 0; // creation order
 };
 
+// Position, rotation and scale relative to the parent, and the object tree.
+//
+// World values are composed up the parent chain on each read (no caching): world point =
+// parent's world of (localPosition + localRotation * (localScale (.) point)). `hasChanged`
+// is set by every change of this transform or of a parent (and by re-parenting); only
+// scripts clear it. A LayoutRect (ui/LayoutRect.h) takes the transform's place on UI objects.
 class Transform : public Component
 {
 public:
+    Transform() = default;
+
     Transform* parent() const { return m_parent; }
-    // Re-parents; null makes the object a root of its scene.
-    void SetParent(Transform* parent);
+    // Re-parents; null makes the object a root of its scene. With worldPositionStays the
+    // world position, rotation and scale stay as they were; without, the local values do.
+    void SetParent(Transform* parent, bool worldPositionStays = true);
     const std::vector<Transform*>& children() const { return m_children; }
     size_t childCount() const { return m_children.size(); }
     Transform* GetChild(size_t i) const { return i < m_children.size() ? m_children[i] : nullptr; }
     Transform* Find(const std::string& childName) const; // direct children by name
     Transform* root();
+    bool IsChildOf(const Transform* ancestor) const; // true for itself too
 
-    Vector3 localPosition;
-    Vector3 localEulerAngles;
-    Vector3 localScale{1, 1, 1};
+    // Position among its siblings (among the scene's roots for a root).
+    int GetSiblingIndex() const;
+    void SetSiblingIndex(int index); // clamped to the siblings there are
+    void SetAsFirstSibling() { SetSiblingIndex(0); }
+    void SetAsLastSibling() { SetSiblingIndex(1 << 30); }
+
+    Vector3 localPosition() const { return m_localPosition; }
+    virtual void set_localPosition(Vector3 p);
+    Quaternion localRotation() const { return m_localRotation; }
+    void set_localRotation(Quaternion q);
+    Vector3 localEulerAngles() const { return m_localRotation.eulerAngles(); }
+    void set_localEulerAngles(Vector3 degrees) { set_localRotation(Quaternion::Euler(degrees)); }
+    Vector3 localScale() const { return m_localScale; }
+    void set_localScale(Vector3 s);
+
+    Vector3 position() const;
+    void set_position(Vector3 p);
+    Quaternion rotation() const;
+    void set_rotation(Quaternion q);
+    Vector3 eulerAngles() const { return rotation().eulerAngles(); }
+    void set_eulerAngles(Vector3 degrees) { set_rotation(Quaternion::Euler(degrees)); }
+    // The world scale, as the product of the scales up the chain (rotation ignored).
+    Vector3 lossyScale() const;
+    void SetPositionAndRotation(Vector3 position, Quaternion rotation);
+
+    // Local space of this transform to world space and back.
+    Vector3 TransformPoint(Vector3 p) const;
+    Vector3 InverseTransformPoint(Vector3 p) const;
+    Vector3 TransformDirection(Vector3 d) const { return rotation() * d; }
+    Vector3 InverseTransformDirection(Vector3 d) const { return rotation().inverse() * d; }
+    Vector3 TransformVector(Vector3 v) const; // with scale
+    Vector3 InverseTransformVector(Vector3 v) const;
+
+    bool hasChanged() const { return m_hasChanged; }
+    void set_hasChanged(bool on) { m_hasChanged = on; }
+
+    std::shared_ptr<Component> Clone() const override
+    {
+        return std::shared_ptr<Transform>(new Transform(*this));
+    }
+
+protected:
+    Transform(const Transform& o);
+    // Stores the local position without the write-back a LayoutRect does.
+    void setLocalPositionRaw(Vector3 p);
+    // Sets hasChanged here and below.
+    void markChanged();
+    // Called after the parent changed (or this transform took another's place).
+    virtual void onParentChanged() {}
 
 private:
     friend class GameObject;
     friend class Engine;
     Transform* m_parent = nullptr;
     std::vector<Transform*> m_children;
+    Vector3 m_localPosition;
+    Quaternion m_localRotation;
+    Vector3 m_localScale{1, 1, 1};
+    bool m_hasChanged = true;
 };
 
 class GameObject : public Object
@@ -163,6 +254,39 @@ public:
     }
     const std::vector<std::shared_ptr<Component>>& components() const { return m_components; }
 
+    // This object first, then each parent up to the root.
+    template <typename T>
+    std::shared_ptr<T> GetComponentInParent(bool includeInactive = true) const
+    {
+        for (const Transform* t = transform(); t; t = t->parent())
+        {
+            const GameObject* go = t->gameObject();
+            if (!go || (!includeInactive && !go->activeInHierarchy()))
+                continue;
+            if (auto c = go->GetComponent<T>())
+                return c;
+        }
+        return nullptr;
+    }
+    // This object first, then its descendants depth first in sibling order; objects inactive
+    // in the hierarchy are skipped unless includeInactive.
+    template <typename T>
+    std::shared_ptr<T> GetComponentInChildren(bool includeInactive = false) const
+    {
+        if (!includeInactive && !activeInHierarchy())
+            return nullptr;
+        if (auto c = GetComponent<T>())
+            return c;
+        for (auto* child : transform()->children())
+            if (child->gameObject())
+                if (auto c = child->gameObject()->GetComponentInChildren<T>(includeInactive))
+                    return c;
+        return nullptr;
+    }
+
+    // Destroy was called and the end of the frame has not come yet.
+    bool destroyPending() const { return m_destroyPending; }
+
     int layer = 0;
     std::string tag = "Untagged";
 
@@ -173,6 +297,12 @@ private:
     friend class Component;
     GameObject() = default;
     void attach(const std::shared_ptr<Component>& c);
+    void replaceTransform(const std::shared_ptr<Transform>& t);
+    friend std::shared_ptr<Object> Instantiate(const std::shared_ptr<Object>&, Transform*, bool);
+    static std::shared_ptr<GameObject> copyTree(const GameObject& src, GameObject* parentCopy,
+        struct Copying& k);
+    static std::shared_ptr<GameObject> instantiate(
+        const GameObject& src, Transform* parent, bool worldPositionStays, CopyMap* mapOut);
 
     std::shared_ptr<Transform> m_transform;
     std::vector<std::shared_ptr<Component>> m_components;
@@ -188,6 +318,25 @@ template <typename T>
 std::shared_ptr<T> Component::GetComponent() const
 {
     return m_gameObject ? m_gameObject->GetComponent<T>() : nullptr;
+}
+
+template <typename T>
+std::shared_ptr<T> Component::GetComponentInParent(bool includeInactive) const
+{
+    return m_gameObject ? m_gameObject->GetComponentInParent<T>(includeInactive) : nullptr;
+}
+
+template <typename T>
+std::shared_ptr<T> Component::GetComponentInChildren(bool includeInactive) const
+{
+    return m_gameObject ? m_gameObject->GetComponentInChildren<T>(includeInactive) : nullptr;
+}
+
+template <typename T>
+void Component::Require(std::vector<RequiredComponent>& out)
+{
+    out.push_back({[](const GameObject& go) { return go.GetComponent<T>() != nullptr; },
+        []() -> std::shared_ptr<Component> { return std::make_shared<T>(); }});
 }
 
 // Finds an alive component of type T (derived types match) on an active object in the

@@ -1,5 +1,8 @@
 #pragma once
 // Small value types shared by the engine layer and the script binding.
+//
+// Rotations are unit quaternions. Euler angles are degrees applied about z, then x, then y,
+// on fixed axes (so the rotation is qy * qx * qz), and read back in [0, 360).
 #include <cmath>
 
 namespace engine {
@@ -20,7 +23,120 @@ struct Vector3
     Vector3 operator+(Vector3 o) const { return {x + o.x, y + o.y, z + o.z}; }
     Vector3 operator-(Vector3 o) const { return {x - o.x, y - o.y, z - o.z}; }
     Vector3 operator*(float s) const { return {x * s, y * s, z * s}; }
+    Vector3 operator-() const { return {-x, -y, -z}; }
+    float sqrMagnitude() const { return x * x + y * y + z * z; }
+    static Vector3 Scale(Vector3 a, Vector3 b) { return {a.x * b.x, a.y * b.y, a.z * b.z}; }
+    static float Dot(Vector3 a, Vector3 b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+    static Vector3 Cross(Vector3 a, Vector3 b)
+    {
+        return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+    }
 };
+
+struct Quaternion
+{
+    float x = 0, y = 0, z = 0, w = 1;
+    friend bool operator==(const Quaternion&, const Quaternion&) = default;
+
+    static Quaternion identity() { return {}; }
+    // Degrees about z, then x, then y (fixed axes).
+    static Quaternion Euler(Vector3 degrees);
+    static Quaternion Euler(float x, float y, float z) { return Euler({x, y, z}); }
+    static Quaternion AngleAxis(float degrees, Vector3 axis);
+    // The rotation's Euler angles in degrees, each in [0, 360).
+    Vector3 eulerAngles() const;
+
+    Quaternion operator*(const Quaternion& o) const
+    {
+        return {w * o.x + x * o.w + y * o.z - z * o.y, w * o.y - x * o.z + y * o.w + z * o.x,
+            w * o.z + x * o.y - y * o.x + z * o.w, w * o.w - x * o.x - y * o.y - z * o.z};
+    }
+    Vector3 operator*(Vector3 v) const // rotates v
+    {
+        Vector3 u{x, y, z};
+        Vector3 t = Vector3::Cross(u, v) * 2.0f;
+        return v + t * w + Vector3::Cross(u, t);
+    }
+    Quaternion inverse() const
+    {
+        float n = x * x + y * y + z * z + w * w;
+        if (n <= 0)
+            return {};
+        return {-x / n, -y / n, -z / n, w / n};
+    }
+    Quaternion normalized() const
+    {
+        float n = std::sqrt(x * x + y * y + z * z + w * w);
+        if (n <= 0 || !std::isfinite(n))
+            return {};
+        return {x / n, y / n, z / n, w / n};
+    }
+    // The angle in degrees between two rotations.
+    static float Angle(const Quaternion& a, const Quaternion& b);
+};
+
+inline Quaternion Quaternion::AngleAxis(float degrees, Vector3 axis)
+{
+    float len = std::sqrt(axis.sqrMagnitude());
+    if (len <= 0)
+        return {};
+    float half = degrees * 0.017453292f * 0.5f;
+    float s = std::sin(half) / len;
+    return {axis.x * s, axis.y * s, axis.z * s, std::cos(half)};
+}
+
+inline Quaternion Quaternion::Euler(Vector3 d)
+{
+    const float k = 0.017453292f * 0.5f;
+    float cx = std::cos(d.x * k), sx = std::sin(d.x * k);
+    float cy = std::cos(d.y * k), sy = std::sin(d.y * k);
+    float cz = std::cos(d.z * k), sz = std::sin(d.z * k);
+    Quaternion qx{sx, 0, 0, cx}, qy{0, sy, 0, cy}, qz{0, 0, sz, cz};
+    return qy * qx * qz;
+}
+
+inline Vector3 Quaternion::eulerAngles() const
+{
+    Quaternion q = normalized();
+    // Rotation matrix entries of R = Ry * Rx * Rz that the angles come from.
+    float r02 = 2 * (q.x * q.z + q.w * q.y);
+    float r12 = 2 * (q.y * q.z - q.w * q.x);
+    float r22 = 1 - 2 * (q.x * q.x + q.y * q.y);
+    float r10 = 2 * (q.x * q.y + q.w * q.z);
+    float r11 = 1 - 2 * (q.x * q.x + q.z * q.z);
+    float r00 = 1 - 2 * (q.y * q.y + q.z * q.z);
+    float r20 = 2 * (q.x * q.z - q.w * q.y);
+    const float deg = 57.29578f;
+    float sx = -r12;
+    Vector3 e;
+    if (std::fabs(sx) > 0.9999995f)
+    {
+        // Gimbal lock: z folds into y.
+        e.x = sx > 0 ? 90.0f : -90.0f;
+        e.y = std::atan2(-r20, r00) * deg;
+        e.z = 0;
+    }
+    else
+    {
+        e.x = std::asin(sx) * deg;
+        e.y = std::atan2(r02, r22) * deg;
+        e.z = std::atan2(r10, r11) * deg;
+    }
+    auto wrap = [](float a) {
+        a = std::fmod(a, 360.0f);
+        if (a < 0)
+            a += 360.0f;
+        return a >= 360.0f ? 0.0f : a;
+    };
+    return {wrap(e.x), wrap(e.y), wrap(e.z)};
+}
+
+inline float Quaternion::Angle(const Quaternion& a, const Quaternion& b)
+{
+    float dot = a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w;
+    dot = std::fmin(std::fabs(dot), 1.0f);
+    return 2.0f * std::acos(dot) * 57.29578f;
+}
 
 struct Color
 {

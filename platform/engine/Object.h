@@ -16,7 +16,6 @@ class Object : public std::enable_shared_from_this<Object>
 public:
     Object();
     virtual ~Object() = default;
-    Object(const Object&) = delete;
     Object& operator=(const Object&) = delete;
 
     bool IsAlive() const { return m_alive; }
@@ -35,6 +34,10 @@ public:
     virtual void OnObjectDestroyed() {}
 
 protected:
+    // For the copies that Instantiate makes: a new identity with the same name.
+    Object(const Object& o) : std::enable_shared_from_this<Object>(), m_id(NextId()), m_name(o.m_name) {}
+    static int64_t NextId();
+
     friend class Engine;
     friend class GameObject;
     friend class Component;

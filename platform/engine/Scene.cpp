@@ -165,7 +165,7 @@ bool Engine::Impl::loadSceneNow(const std::string& name)
         if (it == ids.end())
             Debug::LogError("Scene '" + name + "': unknown parent id " + std::to_string(parent));
         else
-            built[i]->transform()->SetParent(it->second->transform());
+            built[i]->transform()->SetParent(it->second->transform(), false);
     }
     SceneRefResolver resolve = [&](const Json& v) -> std::shared_ptr<GameObject> {
         if (!v.is_object() || !v.contains("$ref") || !v["$ref"].is_number_integer())

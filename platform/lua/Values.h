@@ -1,7 +1,7 @@
 #pragma once
 // The engine's small math types as script values: tables with named number fields and the
-// metatables Engine.Vector2, Engine.Vector3, Engine.Color, Engine.Rect (arithmetic, ==,
-// tostring). Plain tables such as {x = 1, y = 2} are accepted too; missing fields read as 0
+// metatables Engine.Vector2, Engine.Vector3, Engine.Color, Engine.Rect, Engine.Quaternion
+// (arithmetic, ==, tostring). Plain tables such as {x = 1, y = 2} are accepted too; missing fields read as 0
 // (alpha as 1).
 #include "engine/Math.h"
 
@@ -15,6 +15,7 @@ enum ValueKind
     kVector3 = 1,
     kColor = 2,
     kRect = 3,
+    kQuaternion = 4,
 };
 
 // [-0, +1] a new table of `kind` with `n` fields.
@@ -101,6 +102,26 @@ struct Stack<engine::Rect>
     {
         float f[] = {0, 0, 0, 0};
         detail::ReadValueTable(L, idx, "Rect", kNames, f, 4);
+        return {f[0], f[1], f[2], f[3]};
+    }
+    static bool Is(lua_State* L, int idx) { return lua_type(L, idx) == LUA_TTABLE; }
+};
+
+template <>
+struct Stack<engine::Quaternion>
+{
+    static constexpr bool kValue = true;
+    static constexpr const char* kNames[] = {"x", "y", "z", "w"};
+    static int Push(lua_State* L, const engine::Quaternion& v)
+    {
+        const float f[] = {v.x, v.y, v.z, v.w};
+        detail::PushValueTable(L, detail::kQuaternion, kNames, f, 4);
+        return 1;
+    }
+    static engine::Quaternion Check(lua_State* L, int idx)
+    {
+        float f[] = {0, 0, 0, 1};
+        detail::ReadValueTable(L, idx, "Quaternion", kNames, f, 4);
         return {f[0], f[1], f[2], f[3]};
     }
     static bool Is(lua_State* L, int idx) { return lua_type(L, idx) == LUA_TTABLE; }

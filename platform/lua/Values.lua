@@ -1,7 +1,8 @@
 -- Value types of the engine layer as script tables: Engine.Vector2, Engine.Vector3,
 -- Engine.Color and Engine.Rect. Each class table is also the metatable of its values, so
 -- values made by C++ and by scripts (Engine.Vector3(1, 2, 3)) behave alike.
--- Receives the Engine table; returns the four metatables in that order.
+-- Engine.Quaternion holds rotations (x, y, z, w); Euler degrees turn about z, then x, then y.
+-- Receives the Engine table; returns the five metatables in that order.
 local Engine = ...
 local setmetatable, type, select, unpack = setmetatable, type, select, unpack
 local format, concat, sqrt = string.format, table.concat, math.sqrt
@@ -120,4 +121,51 @@ cc.red, cc.green, cc.blue = { 1, 0, 0, 1 }, { 0, 1, 0, 1 }, { 0, 0, 1, 1 }
 
 local rect = define("Rect", { "x", "y", "width", "height" }, { 0, 0, 0, 0 })
 
-return v2, v3, color, rect
+local quat, newq, cq = define("Quaternion", { "x", "y", "z", "w" }, { 0, 0, 0, 1 })
+cq.identity = { 0, 0, 0, 1 }
+local sin, cos = math.sin, math.cos
+local function qmul(a, b)
+    return newq(a.w * b.x + a.x * b.w + a.y * b.z - a.z * b.y,
+        a.w * b.y - a.x * b.z + a.y * b.w + a.z * b.x,
+        a.w * b.z + a.x * b.y - a.y * b.x + a.z * b.w,
+        a.w * b.w - a.x * b.x - a.y * b.y - a.z * b.z)
+end
+quat.__mul = function(a, b)
+    if b.w ~= nil then
+        return qmul(a, b)
+    end
+    -- rotates a vector
+    local r = qmul(qmul(a, newq(b.x, b.y, b.z, 0)), newq(-a.x, -a.y, -a.z, a.w))
+    return new3(r.x, r.y, r.z)
+end
+quat.Euler = function(x, y, z)
+    if type(x) == "table" then
+        x, y, z = x.x, x.y, x.z
+    end
+    local k = 0.017453292 * 0.5
+    local qx = newq(sin(x * k), 0, 0, cos(x * k))
+    local qy = newq(0, sin(y * k), 0, cos(y * k))
+    local qz = newq(0, 0, sin(z * k), cos(z * k))
+    return qmul(qmul(qy, qx), qz)
+end
+quat.AngleAxis = function(deg, axis)
+    local len = sqrt(axis.x * axis.x + axis.y * axis.y + axis.z * axis.z)
+    if len == 0 then
+        return newq(0, 0, 0, 1)
+    end
+    local h = deg * 0.017453292 * 0.5
+    local s = sin(h) / len
+    return newq(axis.x * s, axis.y * s, axis.z * s, cos(h))
+end
+quat.Inverse = function(q)
+    local n = q.x * q.x + q.y * q.y + q.z * q.z + q.w * q.w
+    if n == 0 then
+        return newq(0, 0, 0, 1)
+    end
+    return newq(-q.x / n, -q.y / n, -q.z / n, q.w / n)
+end
+quat.Dot = function(a, b)
+    return a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w
+end
+
+return v2, v3, color, rect, quat

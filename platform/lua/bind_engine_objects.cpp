@@ -4,6 +4,8 @@
 #include "engine/ClassRegistry.h"
 #include "engine/Coroutine.h"
 #include "engine/GameObject.h"
+#include "engine/Input.h"
+#include "engine/Instantiate.h"
 #include "lua/BindEngine.h"
 
 namespace {
@@ -34,6 +36,61 @@ std::vector<std::shared_ptr<Component>> ComponentsOf(
         }
     }
     return out;
+}
+
+enum class Where
+{
+    Self,
+    Parent,
+    Children,
+};
+
+// The first component of the wanted class on `go`, its ancestors or its descendants
+// (GameObject::GetComponentInParent / InChildren order).
+std::shared_ptr<Component> FindComponent(
+    const GameObject* go, const lua::ClassInfo* want, Where where, bool includeInactive)
+{
+    if (!go)
+        return nullptr;
+    if (where == Where::Parent)
+    {
+        for (const Transform* t = go->transform(); t; t = t->parent())
+            if (auto* g = t->gameObject(); g && (includeInactive || g->activeInHierarchy()))
+                if (auto found = ComponentsOf(*g, want, true); !found.empty())
+                    return found.front();
+        return nullptr;
+    }
+    if (where == Where::Children && !includeInactive && !go->activeInHierarchy())
+        return nullptr;
+    if (auto found = ComponentsOf(*go, want, true); !found.empty())
+        return found.front();
+    if (where == Where::Children)
+        for (auto* child : go->transform()->children())
+            if (auto c = FindComponent(child->gameObject(), want, where, includeInactive))
+                return c;
+    return nullptr;
+}
+
+// GetComponentInParent(class[, includeInactive]) / InChildren on a GameObject or Component.
+int GetComponentAround(lua_State* L, const GameObject* go, Where where)
+{
+    const lua::ClassInfo* want = WantedClass(L, 2);
+    bool includeInactive =
+        lua_isnoneornil(L, 3) ? where == Where::Parent : bool(lua_toboolean(L, 3));
+    auto c = FindComponent(go, want, where, includeInactive);
+    if (c)
+        lua::Push(L, c);
+    else
+        lua_pushnil(L);
+    return 1;
+}
+
+const GameObject* ObjectOf(lua_State* L)
+{
+    if (lua::Is<GameObject*>(L, 1))
+        return lua::Check<GameObject*>(L, 1);
+    auto* c = lua::Check<Component*>(L, 1);
+    return c ? c->gameObject() : nullptr;
 }
 
 // GetComponent(class) on a GameObject or a Component.
@@ -155,7 +212,17 @@ LUA_BINDINGS(EngineObjects)
         .Static("DestroyImmediate", &Object::DestroyImmediate)
         .Static("DontDestroyOnLoad", &Object::DontDestroyOnLoad)
         // Scripts' "is it there" test: false for nil and for destroyed objects.
-        .Static("IsAlive", [](const Object* o) { return engine::Alive(o); });
+        .Static("IsAlive", [](const Object* o) { return engine::Alive(o); })
+        .Static("Instantiate",
+            [](const std::shared_ptr<Object>& original, Transform* parent, bool stays) {
+                return engine::Instantiate(original, parent, stays);
+            },
+            lua::Defaults(static_cast<Transform*>(nullptr), false))
+        .Static("InstantiateAsync",
+            [](const std::shared_ptr<Object>& original, int count, Transform* parent) {
+                return engine::InstantiateAsync(original, count, parent);
+            },
+            lua::Defaults(1, static_cast<Transform*>(nullptr)));
 
     lua::Class<GameObject, Object>(L, "Engine.GameObject")
         .Factory(&GameObject::Create, lua::Defaults(std::string("New Game Object")))
@@ -181,10 +248,16 @@ LUA_BINDINGS(EngineObjects)
                 auto* go = lua::Check<GameObject*>(S, 1);
                 return GetComponentOn(S, go, false);
             })
-        .Raw("GetComponents", [](lua_State* S) {
-            auto* go = lua::Check<GameObject*>(S, 1);
-            return GetComponentOn(S, go, true);
-        });
+        .Raw("GetComponents",
+            [](lua_State* S) {
+                auto* go = lua::Check<GameObject*>(S, 1);
+                return GetComponentOn(S, go, true);
+            })
+        .Raw("GetComponentInParent",
+            [](lua_State* S) { return GetComponentAround(S, ObjectOf(S), Where::Parent); })
+        .Raw("GetComponentInChildren",
+            [](lua_State* S) { return GetComponentAround(S, ObjectOf(S), Where::Children); })
+        .Property("destroyPending", &GameObject::destroyPending);
 
     lua::Class<Component, Object>(L, "Engine.Component")
         .Property("gameObject", &Component::gameObjectPtr)
@@ -194,22 +267,66 @@ LUA_BINDINGS(EngineObjects)
         .Method("StartCoroutine", &Component::StartCoroutine)
         .Method("StopCoroutine", &Component::StopCoroutine)
         .Method("StopAllCoroutines", &Component::StopAllCoroutines)
-        .Raw("GetComponent", [](lua_State* S) {
-            auto* c = lua::Check<Component*>(S, 1);
-            return GetComponentOn(S, c ? c->gameObject() : nullptr, false);
-        });
+        .Raw("GetComponent",
+            [](lua_State* S) {
+                auto* c = lua::Check<Component*>(S, 1);
+                return GetComponentOn(S, c ? c->gameObject() : nullptr, false);
+            })
+        .Raw("GetComponentInParent",
+            [](lua_State* S) { return GetComponentAround(S, ObjectOf(S), Where::Parent); })
+        .Raw("GetComponentInChildren",
+            [](lua_State* S) { return GetComponentAround(S, ObjectOf(S), Where::Children); })
+        .Property("destroyPending", &Component::destroyPending);
 
     lua::Class<Transform, Component>(L, "Engine.Transform")
         .Property("parent", &Transform::parent, [](Transform& t, Transform* p) { t.SetParent(p); })
-        .Method("SetParent", &Transform::SetParent)
+        .Method("SetParent", &Transform::SetParent, lua::Defaults(true))
         .Property("childCount", [](const Transform& t) { return int(t.childCount()); })
         .Method("GetChild",
             [](const Transform& t, int i) { return i < 0 ? nullptr : t.GetChild(size_t(i)); })
         .Method("Find", &Transform::Find)
         .Property("root", [](Transform& t) { return t.root(); })
-        .Field("localPosition", &Transform::localPosition)
-        .Field("localEulerAngles", &Transform::localEulerAngles)
-        .Field("localScale", &Transform::localScale);
+        .Method("IsChildOf", &Transform::IsChildOf)
+        .Method("GetSiblingIndex", &Transform::GetSiblingIndex)
+        .Method("SetSiblingIndex", &Transform::SetSiblingIndex)
+        .Method("SetAsFirstSibling", &Transform::SetAsFirstSibling)
+        .Method("SetAsLastSibling", &Transform::SetAsLastSibling)
+        .Property("localPosition", &Transform::localPosition, &Transform::set_localPosition)
+        .Property("localRotation", &Transform::localRotation, &Transform::set_localRotation)
+        .Property("localEulerAngles", &Transform::localEulerAngles, &Transform::set_localEulerAngles)
+        .Property("localScale", &Transform::localScale, &Transform::set_localScale)
+        .Property("position", &Transform::position, &Transform::set_position)
+        .Property("rotation", &Transform::rotation, &Transform::set_rotation)
+        .Property("eulerAngles", &Transform::eulerAngles, &Transform::set_eulerAngles)
+        .Property("lossyScale", &Transform::lossyScale)
+        .Property("hasChanged", &Transform::hasChanged, &Transform::set_hasChanged)
+        .Method("SetPositionAndRotation", &Transform::SetPositionAndRotation)
+        .Method("TransformPoint", &Transform::TransformPoint)
+        .Method("InverseTransformPoint", &Transform::InverseTransformPoint)
+        .Method("TransformDirection", &Transform::TransformDirection)
+        .Method("InverseTransformDirection", &Transform::InverseTransformDirection)
+        .Method("TransformVector", &Transform::TransformVector)
+        .Method("InverseTransformVector", &Transform::InverseTransformVector);
+
+    lua::Class<InstantiateOperation, AsyncOperation>(L, "Engine.InstantiateOperation")
+        .Method("Result", &InstantiateOperation::Result);
+
+    lua::Class<Input>(L, "Engine.Input")
+        .StaticProperty("mousePosition", &Input::mousePosition)
+        .Static("GetMouseButton", &Input::GetMouseButton)
+        .Static("GetMouseButtonDown", &Input::GetMouseButtonDown)
+        .Static("GetMouseButtonUp", &Input::GetMouseButtonUp)
+        .StaticProperty("touchCount", &Input::touchCount)
+        .Static("GetTouch", &Input::GetTouch);
+    lua::Enum<TouchPhase>(L, "Engine.TouchPhase",
+        {{"Began", TouchPhase::Began}, {"Moved", TouchPhase::Moved},
+            {"Stationary", TouchPhase::Stationary}, {"Ended", TouchPhase::Ended},
+            {"Canceled", TouchPhase::Canceled}});
+    lua::Class<Touch>(L, "Engine.Touch")
+        .ReadOnlyField("fingerId", &Touch::fingerId)
+        .ReadOnlyField("position", &Touch::position)
+        .ReadOnlyField("deltaPosition", &Touch::deltaPosition)
+        .ReadOnlyField("phase", &Touch::phase);
 
     // Handed out by framework calls (or made from a script function) and handed back to
     // StartCoroutine, once.
