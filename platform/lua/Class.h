@@ -78,6 +78,20 @@ public:
         return *this;
     }
 
+    // The same, with parameters that take nil as "no value" (see lua::Nullable).
+    template <class F, class... D>
+    Class& Method(const char* name, F f, Nullable n, Defaults<D...> d = {})
+    {
+        AddMethod(name, detail::MakeMethod<T>(std::move(f), std::move(d), n));
+        return *this;
+    }
+    template <class F, class... D>
+    Class& Static(const char* name, F f, Nullable n, Defaults<D...> d = {})
+    {
+        AddStatic(name, detail::MakeStatic(std::move(f), std::move(d), n));
+        return *this;
+    }
+
     // Lua: Class(args...) -> std::make_shared<T>(args...). May be given several times.
     template <class... A>
     Class& Constructor()

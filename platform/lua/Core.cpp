@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstring>
 #include <mutex>
+#include <string_view>
 #include <unordered_map>
 
 #include "lua/Stack.h"
@@ -53,6 +54,11 @@ std::string NameOf(const TypeInfo& t)
 }
 
 } // namespace
+
+std::string ClassName(const TypeInfo& type)
+{
+    return NameOf(type);
+}
 
 TypeInfo& NewType(const std::type_info& cpp, bool (*isAlive)(const void*))
 {
@@ -215,7 +221,22 @@ int RaiseFailure(lua_State* L, const Member* m, int kind, int index)
     }
     if (!m)
         return luaL_error(L, "%s", msg);
-    return luaL_error(L, "%s: %s", name, msg);
+    // C++ messages often start with their function's name already: name it once.
+    std::string_view text = msg ? msg : "";
+    std::string_view full = m->name;
+    std::string_view member = full.substr(full.rfind('.') + 1);
+    for (std::string_view prefix : {full, member})
+        if (text.size() > prefix.size() + 1 && text.substr(0, prefix.size()) == prefix &&
+            text.substr(prefix.size(), 2) == ": ")
+        {
+            text.remove_prefix(prefix.size() + 2);
+            break;
+        }
+    luaL_where(L, 1);
+    lua_pushfstring(L, "%s: ", name);
+    lua_pushlstring(L, text.data(), text.size());
+    lua_concat(L, 3);
+    return lua_error(L);
 }
 
 // ---- members -----------------------------------------------------------------------------

@@ -120,6 +120,7 @@ struct ClassSlot
     int flatGetters = LUA_NOREF;
     int flatSetters = LUA_NOREF;
     unsigned flatVersion = 0;
+    std::string path; // "Native.Foo", as registered
     Member* constructor = nullptr;
     std::unordered_map<std::string, Member*> methodByName, staticByName;
 };
@@ -181,6 +182,15 @@ private:
 // restored and lua::Error is thrown.
 void PCall(StateData* sd, lua_State* L, int nargs, int nresults);
 
+// One Lua argument of an overload, for signature listings: the Lua type a script passes
+// ("string", "number", "boolean", "function", "table", "enum", "any", "...", or a class name)
+// and whether nil is accepted there.
+struct ParamInfo
+{
+    std::string type;
+    bool nilOk = false;
+};
+
 // One registered function name: its overloads, tried in registration order.
 struct Callable
 {
@@ -188,6 +198,8 @@ struct Callable
     virtual int Call(lua_State* L, int first) = 0;
     // Whether the Lua values from `first` to `top` fit this overload.
     virtual bool Match(lua_State* L, int first, int top) const = 0;
+    // The Lua arguments (self not counted); false when unknown (hand-written members).
+    virtual bool Describe(std::vector<ParamInfo>&) const { return false; }
 };
 
 enum class MemberKind : uint8_t

@@ -9,7 +9,13 @@
 //   C&, const C&  (host classes)       the object; nil is an error
 //   C*, std::shared_ptr<C>             the object or null for nil
 //   C (host class by value)            a copy (move-only values such as routines are handed over)
+// A parameter declared lua::Nullable takes nil (or no argument) as "no value": the empty value
+// of its type (T{}, an empty string or view, null; host objects taken by reference stay
+// required); other value parameters raise on nil unless
+// they have a default (bool reads nil as false, containers and callables as empty anyway).
+#include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <tuple>
 #include <type_traits>
 #include <utility>
@@ -25,6 +31,20 @@ struct Defaults
     Defaults(D... d) : values(std::move(d)...) {}
 };
 Defaults()->Defaults<>;
+
+// Parameters a script may leave nil, by Lua position from 1 (self not counted):
+// .Static("Encrypt", &Cipher::Encrypt, lua::Nullable{1}) makes Encrypt(nil) == Encrypt("").
+struct Nullable
+{
+    uint32_t mask = 0;
+    Nullable() = default;
+    Nullable(std::initializer_list<int> positions)
+    {
+        for (int p : positions)
+            if (p >= 1 && p <= 32)
+                mask |= uint32_t(1) << (p - 1);
+    }
+};
 
 // Picks one C++ overload by signature: lua::Pick<int(int)>(&Counter::Add),
 // lua::Pick<int(int) const>(&Counter::Get), lua::Pick<void(float)>(&Free).
@@ -118,6 +138,106 @@ template <class X>
 struct Self
 {
 };
+template <class X>
+struct IsSelf : std::false_type
+{
+};
+template <class X>
+struct IsSelf<Self<X>> : std::true_type
+{
+};
+
+std::string ClassName(const TypeInfo& type); // the script name, or the C++ name unregistered
+
+// Lua type of a value parameter, for signature listings.
+template <class T>
+struct ValueName
+{
+    static ParamInfo Get() { return {"value", false}; }
+};
+template <>
+struct ValueName<bool>
+{
+    static ParamInfo Get() { return {"boolean", true}; }
+};
+template <class T>
+    requires(std::is_arithmetic_v<T> && !std::is_same_v<T, bool>)
+struct ValueName<T>
+{
+    static ParamInfo Get() { return {"number", false}; }
+};
+template <class T>
+    requires std::is_enum_v<T>
+struct ValueName<T>
+{
+    static ParamInfo Get() { return {"enum", false}; }
+};
+template <>
+struct ValueName<std::string>
+{
+    static ParamInfo Get() { return {"string", false}; }
+};
+template <>
+struct ValueName<std::u16string>
+{
+    static ParamInfo Get() { return {"string", false}; }
+};
+template <class T, class A>
+struct ValueName<std::vector<T, A>>
+{
+    static ParamInfo Get() { return {kByteLike<T> ? "string" : "table", true}; }
+};
+template <class T>
+    requires requires { typename T::mapped_type; }
+struct ValueName<T>
+{
+    static ParamInfo Get() { return {"table", true}; }
+};
+template <class T>
+struct ValueName<std::optional<T>>
+{
+    static ParamInfo Get()
+    {
+        ParamInfo p = ValueName<T>::Get();
+        p.nilOk = true;
+        return p;
+    }
+};
+template <class Sig>
+struct ValueName<std::function<Sig>>
+{
+    static ParamInfo Get() { return {"function", true}; }
+};
+template <>
+struct ValueName<Ref>
+{
+    static ParamInfo Get() { return {"any", true}; }
+};
+template <>
+struct ValueName<Table>
+{
+    static ParamInfo Get() { return {"table", true}; }
+};
+template <>
+struct ValueName<Function>
+{
+    static ParamInfo Get() { return {"function", true}; }
+};
+template <class T>
+    requires(std::is_same_v<T, engine::Vector2> || std::is_same_v<T, engine::Vector3> ||
+             std::is_same_v<T, engine::Color> || std::is_same_v<T, engine::Rect>)
+struct ValueName<T>
+{
+    static ParamInfo Get() { return {"table", false}; }
+};
+
+template <class D>
+ParamInfo DescribeValue(bool out)
+{
+    ParamInfo p = ValueName<D>::Get();
+    p.nilOk = p.nilOk || out;
+    return p;
+}
 
 enum class ArgKind
 {
@@ -194,7 +314,40 @@ struct Arg
 
     Storage v;
 
-    Arg(lua_State* L, int idx, const Def* def) : v(Read(L, idx, def)) {}
+    Arg(lua_State* L, int idx, const Def* def, bool nullable) : v(Init(L, idx, def, nullable)) {}
+
+    // A Nullable parameter's nil reaches C++ as the empty value of its type. Host objects taken
+    // by reference or copy have none and keep raising.
+    static Storage Init(lua_State* L, int idx, const Def* def, bool nullable)
+    {
+        if constexpr (kKind != ArgKind::ObjRef && kKind != ArgKind::ObjCopy &&
+                      kKind != ArgKind::Rest)
+        {
+            if (nullable && lua_type(L, idx) <= LUA_TNIL && !HasDefault(L, idx, def))
+                return Storage{};
+        }
+        return Read(L, idx, def);
+    }
+
+    static ParamInfo Describe()
+    {
+        if constexpr (kKind == ArgKind::StrView || kKind == ArgKind::U16View)
+            return {"string", false};
+        else if constexpr (kKind == ArgKind::CStr)
+            return {"string", true};
+        else if constexpr (kKind == ArgKind::Rest)
+            return {"...", true};
+        else if constexpr (kKind == ArgKind::Value || kKind == ArgKind::Out)
+            return DescribeValue<D>(kKind == ArgKind::Out);
+        else if constexpr (kKind == ArgKind::ObjPtr)
+            return {ClassName(TypeOf<PointeeOf<D>>()), true};
+        else if constexpr (kKind == ArgKind::ObjShared)
+            return {ClassName(TypeOf<std::remove_cv_t<typename D::element_type>>()), true};
+        else if constexpr (kKind == ArgKind::ObjRef)
+            return {ClassName(TypeOf<std::remove_cv_t<std::remove_reference_t<P>>>()), false};
+        else
+            return {ClassName(TypeOf<D>()), false};
+    }
 
     static bool HasDefault(lua_State* L, int idx, const Def* def)
     {
@@ -343,7 +496,7 @@ struct Arg<Self<X>>
     using Storage = std::conditional_t<kShared, D, C*>;
     Storage v;
 
-    Arg(lua_State* L, int idx, const std::monostate*) : v(Read(L, idx)) {}
+    Arg(lua_State* L, int idx, const std::monostate*, bool) : v(Read(L, idx)) {}
     static bool HasDefault(lua_State*, int, const std::monostate*) { return false; }
 
     static Storage Read(lua_State* L, int idx)
@@ -372,10 +525,18 @@ public:
     explicit FnCallable(F f) : m_f(std::move(f)) {}
 
     std::tuple<DefaultOf<P>...> defaults;
+    uint32_t nullable = 0; // by parameter index (self included)
 
     int Call(lua_State* L, int first) override
     {
         return Do(L, first, std::index_sequence_for<P...>{});
+    }
+
+    bool Describe(std::vector<ParamInfo>& out) const override
+    {
+        out.clear();
+        DescribeAll(out, std::index_sequence_for<P...>{});
+        return true;
     }
 
     bool Match(lua_State* L, int first, int top) const override
@@ -395,7 +556,8 @@ private:
     int Do(lua_State* L, [[maybe_unused]] int first, std::index_sequence<I...>)
     {
         // Braced initialisation reads the arguments left to right.
-        std::tuple<Arg<P>...> args{Arg<P>(L, first + int(I), &std::get<I>(defaults))...};
+        std::tuple<Arg<P>...> args{
+            Arg<P>(L, first + int(I), &std::get<I>(defaults), (nullable >> I) & 1)...};
         int n = 0;
         if constexpr (std::is_void_v<R>)
             std::invoke(m_f, std::get<I>(args).get()...);
@@ -418,7 +580,29 @@ private:
         using A = Arg<std::tuple_element_t<I, std::tuple<P...>>>;
         if (A::HasDefault(L, idx, &std::get<I>(defaults)))
             return true;
+        if (((nullable >> I) & 1) && lua_type(L, idx) <= LUA_TNIL)
+            return true;
         return A::Match(L, idx);
+    }
+
+    template <size_t... I>
+    void DescribeAll([[maybe_unused]] std::vector<ParamInfo>& out, std::index_sequence<I...>) const
+    {
+        (DescribeOne<I>(out), ...);
+    }
+
+    template <size_t I>
+    void DescribeOne(std::vector<ParamInfo>& out) const
+    {
+        using Param = std::tuple_element_t<I, std::tuple<P...>>;
+        if constexpr (!IsSelf<Param>::value)
+        {
+            ParamInfo info = Arg<Param>::Describe();
+            if constexpr (!std::is_same_v<DefaultOf<Param>, std::monostate>)
+                info.nilOk = info.nilOk || std::get<I>(defaults).has_value();
+            info.nilOk = info.nilOk || ((nullable >> I) & 1);
+            out.push_back(std::move(info));
+        }
     }
 
     F m_f;
@@ -484,20 +668,21 @@ void ApplyDefaults(C& callable, Defaults<D...>& d)
 
 // A callable whose Lua arguments are exactly its parameters (statics, constructors).
 template <class F, class... D>
-std::unique_ptr<Callable> MakeStatic(F f, Defaults<D...> d = {})
+std::unique_ptr<Callable> MakeStatic(F f, Defaults<D...> d = {}, Nullable n = {})
 {
     using S = FnSig<F>;
     using Params = typename S::Args;
     using C = typename CallableFor<F, typename S::Ret, Params>::type;
     auto c = std::make_unique<C>(std::move(f));
     ApplyDefaults<C, Params>(*c, d);
+    c->nullable = n.mask;
     return c;
 }
 
 // A method of T: member function pointers take self as T; other callables take self as their
 // first parameter (T&, const T&, T*, std::shared_ptr<T>).
 template <class T, class F, class... D>
-std::unique_ptr<Callable> MakeMethod(F f, Defaults<D...> d = {})
+std::unique_ptr<Callable> MakeMethod(F f, Defaults<D...> d = {}, Nullable n = {})
 {
     using S = FnSig<F>;
     using Params = typename MethodParams<T, S>::type;
@@ -506,6 +691,7 @@ std::unique_ptr<Callable> MakeMethod(F f, Defaults<D...> d = {})
     using C = typename CallableFor<F, typename S::Ret, Params>::type;
     auto c = std::make_unique<C>(std::move(f));
     ApplyDefaults<C, Params>(*c, d);
+    c->nullable = n.mask << 1; // parameter 0 is self
     return c;
 }
 

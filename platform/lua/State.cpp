@@ -4,9 +4,11 @@
 // method table (own and inherited members, rebuilt lazily when registrations change), then in
 // the flattened getters, which run without a Lua call. Class tables keep static methods as
 // plain fields, so `Native.Foo.Bar()` costs one table lookup.
+#include <algorithm>
 #include <map>
 #include <mutex>
 #include <set>
+#include <tuple>
 
 #include "lua/Class.h"
 #include "lua/State.h"
@@ -365,6 +367,7 @@ ClassBuilder::ClassBuilder(lua_State* L, std::string_view path, TypeInfo& type)
     type.name = std::string(dot == std::string_view::npos ? path : path.substr(dot + 1));
     ClassSlot& slot = m_sd->Slot(type);
     slot.registered = true;
+    slot.path = std::string(path);
     if (slot.classTable == LUA_NOREF)
     {
         PushPath(L, path); // [-1] class table
@@ -581,6 +584,96 @@ bool IsSubclass(const ClassInfo* type, const ClassInfo* base)
     return type && base && detail::IsA(type, base);
 }
 
+std::vector<Signature> Signatures(lua_State* L)
+{
+    detail::StateData* sd = detail::Data(L);
+    std::vector<Signature> out;
+    auto add = [&](const std::string& path, const std::string& name, const char* kind,
+                   const detail::Member* m) {
+        Signature s{path, name, kind, {}};
+        for (auto& o : m->overloads)
+        {
+            std::vector<ParamInfo> params;
+            if (o->Describe(params))
+                s.overloads.emplace_back(std::move(params));
+            else
+                s.overloads.emplace_back(std::nullopt);
+        }
+        out.push_back(std::move(s));
+    };
+    for (const detail::ClassSlot& slot : sd->classes)
+    {
+        if (!slot.registered)
+            continue;
+        const std::string cls = slot.path.substr(slot.path.rfind('.') + 1);
+        for (auto& [name, m] : slot.staticByName)
+            add(slot.path, name, "static", m);
+        for (auto& [name, m] : slot.methodByName)
+            add(slot.path, name, "method", m);
+        if (slot.constructor)
+            add(slot.path, cls, "constructor", slot.constructor);
+    }
+    std::sort(out.begin(), out.end(), [](const Signature& a, const Signature& b) {
+        return std::tie(a.path, a.name, a.kind) < std::tie(b.path, b.name, b.kind);
+    });
+    return out;
+}
+
+namespace detail {
+namespace {
+
+int PushSignatures(lua_State* L)
+{
+    const std::vector<Signature> list = Signatures(L);
+    lua_createtable(L, int(list.size()), 0);
+    int i = 0;
+    for (const Signature& s : list)
+    {
+        lua_createtable(L, 0, 4);
+        lua_pushlstring(L, s.path.data(), s.path.size());
+        lua_setfield(L, -2, "path");
+        lua_pushlstring(L, s.name.data(), s.name.size());
+        lua_setfield(L, -2, "name");
+        lua_pushstring(L, s.kind.c_str());
+        lua_setfield(L, -2, "kind");
+        lua_createtable(L, int(s.overloads.size()), 0);
+        int k = 0;
+        for (const auto& o : s.overloads)
+        {
+            lua_createtable(L, 0, 1);
+            if (!o)
+                lua_pushboolean(L, 0);
+            else
+            {
+                lua_createtable(L, int(o->size()), 0);
+                int j = 0;
+                for (const ParamInfo& p : *o)
+                {
+                    lua_createtable(L, 0, 2);
+                    lua_pushstring(L, p.type.c_str());
+                    lua_setfield(L, -2, "type");
+                    lua_pushboolean(L, p.nilOk);
+                    lua_setfield(L, -2, "nilOk");
+                    lua_rawseti(L, -2, ++j);
+                }
+            }
+            lua_setfield(L, -2, "params");
+            lua_rawseti(L, -2, ++k);
+        }
+        lua_setfield(L, -2, "overloads");
+        lua_rawseti(L, -2, ++i);
+    }
+    return 1;
+}
+
+int SignaturesFn(lua_State* L)
+{
+    return Guarded(L, Data(L), nullptr, [&] { return PushSignatures(L); });
+}
+
+} // namespace
+} // namespace detail
+
 // ---- modules -----------------------------------------------------------------------------
 
 void RegisterModule(std::string name, Opener open)
@@ -695,6 +788,8 @@ State::State(Options options)
     lua_pushlightuserdata(L, sd);
     lua_pushcclosure(L, detail::TracebackHandler, 1);
     sd->traceback = luaL_ref(L, LUA_REGISTRYINDEX);
+    lua_pushcfunction(L, detail::SignaturesFn);
+    lua_setfield(L, LUA_REGISTRYINDEX, "lua.signatures");
     lua_pushcfunction(L, detail::ProtectedGetFunction());
     sd->protectedGet = luaL_ref(L, LUA_REGISTRYINDEX);
     lua_pushcfunction(L, detail::ProtectedSetFunction());

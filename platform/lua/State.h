@@ -23,6 +23,21 @@ std::vector<std::string> RegisteredModules();       // in name order
 int OpenModules(lua_State* L);                      // all of them, in name order
 bool OpenModule(lua_State* L, std::string_view name);
 
+// The functions that the registrations made callable in a state: statics, methods and
+// constructors of every class, sorted by class path and name. An overload's parameters are
+// unknown (nullopt) for hand-written members. Scripts get the same list as a table from
+// debug.getregistry()["lua.signatures"](): { {path=, name=, kind="static"|"method"|
+// "constructor", overloads={ {params={ {type=, nilOk=}, ... }} or {params=false} }}, ... }.
+using ParamInfo = detail::ParamInfo;
+struct Signature
+{
+    std::string path; // "Native.Foo"
+    std::string name; // "Load"; the class name for a constructor
+    std::string kind;
+    std::vector<std::optional<std::vector<ParamInfo>>> overloads;
+};
+std::vector<Signature> Signatures(lua_State* L);
+
 class State
 {
 public:

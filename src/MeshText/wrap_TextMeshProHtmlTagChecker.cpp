@@ -32,8 +32,9 @@ LUA_BINDINGS(TextMeshProHtmlTagChecker)
                 return Checker::StringToCharArray(text.value_or(u""), charBuffer);
             })
         // ok = ValidateHtmlTag(sourceText); ok, endIndex = ValidateHtmlTag(chars or
-        // sourceText, startIndex)
-        .Static("ValidateHtmlTag", lua::Pick<bool(std::u16string_view)>(&Checker::ValidateHtmlTag))
+        // sourceText, startIndex). A nil text converts to the lone terminating 0: false.
+        .Static("ValidateHtmlTag", lua::Pick<bool(std::u16string_view)>(&Checker::ValidateHtmlTag),
+            lua::Nullable{1})
         .Static("ValidateHtmlTag",
             lua::Pick<bool(const CharArray&, int, int&)>(&Checker::ValidateHtmlTag))
         .Static("ValidateHtmlTag",

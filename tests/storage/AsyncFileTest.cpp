@@ -34,7 +34,7 @@ protected:
     }
     void TearDown() override
     {
-        CSharpExtention::SetDesEncryKV("", "");
+        tessary::detail::ResetDesSettings();
         engine::Debug::SetStderrEnabled(true);
     }
 

@@ -25,12 +25,12 @@ protected:
     {
         engine::Debug::SetStderrEnabled(false);
         UnityIOExtensionCache::ResetClassState();
-        CSharpExtention::SetDesEncryKV("", "");
+        tessary::detail::ResetDesSettings();
     }
     void TearDown() override
     {
         UnityIOExtensionCache::ResetClassState();
-        CSharpExtention::SetDesEncryKV("", "");
+        tessary::detail::ResetDesSettings();
         engine::Debug::SetStderrEnabled(true);
     }
 
@@ -276,22 +276,33 @@ TEST_F(CacheTest, LoadResourceTextIsEmptyForMissingResources)
     EXPECT_EQ(UnityIOExtensionCache::LoadResourceText("Nothing"), "");
 }
 
-TEST_F(CacheTest, CipherSettingsComeFromTheBuildConfiguration)
+TEST_F(CacheTest, CipherSettingsAreDefaultsTakenOnce)
 {
     pkg.SetResource("BuildConfig.json", R"({"desKey": "12345678", "desIV": "12345678"})");
-    // Without any explicit read: the first cipher call looks the settings up.
+    // Without any explicit read: the first cipher call takes the defaults.
     EXPECT_EQ(CSharpExtention::DesEncryptText("hello"), "sxqYZRqwq+Q=");
     EXPECT_EQ(CSharpExtention::_KEY, "12345678");
 
-    // A key the scripts set is not overwritten by the configuration read.
-    UnityIOExtensionCache::ResetClassState();
+    // What the scripts set afterwards stays, also through a later read of the configuration;
+    // an empty IV set that way is refused on use, not replaced.
     CSharpExtention::SetDesEncryKV("abcdefgh", "");
+    UnityIOExtensionCache::ResetClassState();
+    ASSERT_NE(UnityIOExtensionCache::GetResourceBuildConfigObject(), nullptr);
+    EXPECT_EQ(CSharpExtention::_KEY, "abcdefgh");
+    EXPECT_EQ(CSharpExtention::_IV, "");
+    EXPECT_THROW(CSharpExtention::DesEncryptText("hello"), std::invalid_argument);
+
+    // A key assigned before the first use is kept; the IV that nothing set takes its default.
+    tessary::detail::ResetDesSettings();
+    UnityIOExtensionCache::ResetClassState();
+    tessary::detail::AssignDesKey("abcdefgh");
     ASSERT_NE(UnityIOExtensionCache::GetResourceBuildConfigObject(), nullptr);
     EXPECT_EQ(CSharpExtention::_KEY, "abcdefgh");
     EXPECT_EQ(CSharpExtention::_IV, "12345678");
 
+    // A configuration without a key: the cipher names the missing setting.
+    tessary::detail::ResetDesSettings();
     UnityIOExtensionCache::ResetClassState();
-    CSharpExtention::SetDesEncryKV("", "");
     pkg.SetResource("BuildConfig.json", R"({"desIV": "12345678"})");
     try
     {

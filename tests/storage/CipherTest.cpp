@@ -18,7 +18,7 @@ class CipherTest : public ::testing::Test
 {
 protected:
     void SetUp() override { CSharpExtention::SetDesEncryKV("12345678", "12345678"); }
-    void TearDown() override { CSharpExtention::SetDesEncryKV("", ""); }
+    void TearDown() override { tessary::detail::ResetDesSettings(); }
 };
 
 TEST(Md5Test, HexDigestOfTextBytes)
@@ -59,15 +59,15 @@ TEST_F(CipherTest, MatchesReferenceCipherTexts)
              Case{"12345678", "12345678", "中文 and more text",
                  "pFreE07QttiHDidSTkSm+0tWZ1D3AjVv"},
              Case{"abcdefgh", "87654321", "hello", "PQTYw4JuRxs="},
-             // Only the first 8 bytes of a longer key or IV count.
-             Case{"12345678-and-more", "12345678+", "hello", "sxqYZRqwq+Q="},
+             // Only the first 8 bytes of a longer IV count.
+             Case{"12345678", "12345678+and-more", "hello", "sxqYZRqwq+Q="},
          })
     {
         CSharpExtention::SetDesEncryKV(c.key, c.iv);
         EXPECT_EQ(CSharpExtention::DesEncryptText(c.plain), c.cipher) << c.plain;
         EXPECT_EQ(CSharpExtention::DesDecrypt(c.cipher), c.plain) << c.cipher;
     }
-    EXPECT_EQ(CSharpExtention::_KEY, "12345678-and-more");
+    EXPECT_EQ(CSharpExtention::_IV, "12345678+and-more");
 }
 
 TEST_F(CipherTest, RoundTripsEveryPaddingLength)
@@ -125,6 +125,8 @@ TEST_F(CipherTest, IllFormedUtf8BecomesReplacementCharacters)
 
 TEST_F(CipherTest, UnusableKeysRaiseAndNameTheSetting)
 {
+    // Plain assignments below: an empty field counts as never given.
+    tessary::detail::ResetDesSettings();
     auto messageOf = [](auto&& call) -> std::string
     {
         try
@@ -150,8 +152,10 @@ TEST_F(CipherTest, UnusableKeysRaiseAndNameTheSetting)
     for (const Case& c : {
              Case{"", "12345678", "runtime: DES key not set"},
              Case{"12345678", "", "runtime: DES IV not set"},
-             Case{"1234567", "12345678", "invalid: DES key must be 8 bytes"},
-             Case{"12345678", "1234", "invalid: DES IV must be 8 bytes"},
+             Case{"1234567", "12345678", "invalid: DES key must be exactly 8 bytes, got 7"},
+             // A longer key is refused, never cut to a key that another one also gives.
+             Case{"123456789", "12345678", "invalid: DES key must be exactly 8 bytes, got 9"},
+             Case{"12345678", "1234", "invalid: DES IV must be at least 8 bytes, got 4"},
              Case{"\x01\x01\x01\x01\x01\x01\x01\x01", "12345678", "invalid: DES key is a weak"},
              Case{"\xFE\xFE\xFE\xFE\xFE\xFE\xFE\xFE", "12345678", "invalid: DES key is a weak"},
          })

@@ -86,24 +86,20 @@ std::string ReadWholeFile(const std::string& path)
     return bytes;
 }
 
-// An empty key or IV has not been set: take it from the build configuration when the engine
-// can serve it (main thread only, as resources are).
-void FillFromBuildConfig()
+// The defaults come from the build configuration once; from then on the fields hold what was
+// assigned. `keySet`/`ivSet` tell an empty value the scripts chose (refused like any other bad
+// one) from one that nothing ever gave.
+struct DesSettings
 {
-    if (!CSharpExtention::_KEY.empty() && !CSharpExtention::_IV.empty())
-        return;
-    if (!engine::Engine::HasCurrent() || !engine::MainThread::IsMainThread())
-        return;
-    try
-    {
-        if (const auto* config = UnityIOExtensionCache::GetResourceBuildConfigObject())
-            detail::FillDesSettings(*config);
-    }
-    catch (const std::exception&)
-    {
-        // Reported below as the missing setting; the configuration's own error is the
-        // install check's to log.
-    }
+    bool defaultsTaken = false;
+    bool keySet = false;
+    bool ivSet = false;
+};
+
+DesSettings& Settings()
+{
+    static DesSettings s;
+    return s;
 }
 
 struct DesCipher
@@ -114,19 +110,22 @@ struct DesCipher
 
 DesCipher MakeCipher()
 {
-    FillFromBuildConfig();
+    detail::TakeDesDefaults();
     const std::string& key = CSharpExtention::_KEY;
     const std::string& iv = CSharpExtention::_IV;
-    if (key.empty())
+    if (key.empty() && !Settings().keySet)
         throw std::runtime_error(std::string("DES key not set: give the build configuration a \"")
             + kKeySetting + "\" text or call SetDesEncryKV");
-    if (iv.empty())
+    if (iv.empty() && !Settings().ivSet)
         throw std::runtime_error(std::string("DES IV not set: give the build configuration a \"")
             + kIvSetting + "\" text or call SetDesEncryKV");
-    if (key.size() < DES_KEY_SIZE)
-        throw std::invalid_argument("DES key must be 8 bytes, got " + std::to_string(key.size()));
+    // A longer key is refused rather than cut: two keys must never give the same cipher text.
+    if (key.size() != DES_KEY_SIZE)
+        throw std::invalid_argument(
+            "DES key must be exactly 8 bytes, got " + std::to_string(key.size()));
     if (iv.size() < DES_BLOCK_SIZE)
-        throw std::invalid_argument("DES IV must be 8 bytes, got " + std::to_string(iv.size()));
+        throw std::invalid_argument(
+            "DES IV must be at least 8 bytes, got " + std::to_string(iv.size()));
     DesCipher c;
     if (!des_set_key(&c.ctx, reinterpret_cast<const uint8_t*>(key.data())))
         throw std::invalid_argument("DES key is a weak key");
@@ -236,16 +235,64 @@ namespace detail {
 
 void FillDesSettings(const nlohmann::ordered_json& config)
 {
+    DesSettings& s = Settings();
+    if (s.defaultsTaken)
+        return;
+    s.defaultsTaken = true;
     if (!config.is_object())
         return;
-    auto fill = [&](std::string& field, const char* name)
+    auto fill = [&](std::string& field, bool& set, const char* name)
     {
         auto it = config.find(name);
-        if (field.empty() && it != config.end() && it->is_string())
+        // A value already there came from an assignment; the configuration never overrides it.
+        if (!set && field.empty() && it != config.end() && it->is_string())
+        {
             field = it->get<std::string>();
+            set = true;
+        }
     };
-    fill(CSharpExtention::_KEY, kKeySetting);
-    fill(CSharpExtention::_IV, kIvSetting);
+    fill(CSharpExtention::_KEY, s.keySet, kKeySetting);
+    fill(CSharpExtention::_IV, s.ivSet, kIvSetting);
+}
+
+void TakeDesDefaults()
+{
+    if (Settings().defaultsTaken)
+        return;
+    // Resources are served on the main thread of a current engine only; elsewhere the
+    // defaults wait for a use that can read them.
+    if (!engine::Engine::HasCurrent() || !engine::MainThread::IsMainThread())
+        return;
+    try
+    {
+        // A successful read fills the defaults through FillDesSettings.
+        UnityIOExtensionCache::GetResourceBuildConfigObject();
+    }
+    catch (const std::exception&)
+    {
+        // Reported on use as the missing setting; the configuration's own error is the install
+        // check's to log.
+    }
+    Settings().defaultsTaken = true;
+}
+
+void AssignDesKey(std::string key)
+{
+    CSharpExtention::_KEY = std::move(key);
+    Settings().keySet = true;
+}
+
+void AssignDesIV(std::string iv)
+{
+    CSharpExtention::_IV = std::move(iv);
+    Settings().ivSet = true;
+}
+
+void ResetDesSettings()
+{
+    Settings() = DesSettings{};
+    CSharpExtention::_KEY.clear();
+    CSharpExtention::_IV.clear();
 }
 
 void WriteFileReplacing(const std::string& path, std::string_view bytes)
@@ -317,8 +364,8 @@ std::string CSharpExtention::MD5EncryptString(std::string_view text)
 
 void CSharpExtention::SetDesEncryKV(std::string_view key, std::string_view iv)
 {
-    _KEY = std::string(key);
-    _IV = std::string(iv);
+    detail::AssignDesKey(std::string(key));
+    detail::AssignDesIV(std::string(iv));
 }
 
 std::string CSharpExtention::DesEncryptText(std::string_view text)

@@ -27,22 +27,26 @@ namespace tessary {
 class CSharpExtention
 {
 public:
-    // DES key and CBC initialisation vector (bytes; the first 8 are used, fewer raise). Both
-    // start empty: the defaults are the build configuration's "desKey" and "desIV" texts, which
-    // fill an empty field when the configuration is first read and on any cipher call that finds
-    // one empty. The scripts may assign them at any time; every cipher call uses the values held
-    // at that moment. Never log them.
+    // DES key (exactly 8 bytes) and CBC initialisation vector (8 bytes or more; the first 8 are
+    // used). Both start empty. The defaults are the build configuration's "desKey" and "desIV"
+    // texts, taken once: when the configuration is first read or the cipher first used
+    // (detail::TakeDesDefaults), and only for a field that nothing assigned before. From then
+    // on the fields hold exactly what SetDesEncryKV or the scripts assigned; an empty value
+    // assigned that way is refused on use like any other bad one. Every cipher call uses the
+    // values held at that moment. Never log them. C++ code assigns them through
+    // SetDesEncryKV or detail::AssignDesKey/AssignDesIV.
     static std::string _KEY;
     static std::string _IV;
 
     // 32 lower-case hex digits of the MD5 of the text's bytes.
     static std::string MD5EncryptString(std::string_view text);
 
-    // `_KEY` and `_IV` become the bytes of the two texts, unchecked (the cipher checks them).
+    // `_KEY` and `_IV` become the bytes of the two texts, unchecked (the cipher checks them);
+    // the build configuration no longer replaces either.
     static void SetDesEncryKV(std::string_view key, std::string_view iv);
 
-    // Base64 of DES-CBC(PKCS#7(text)) under `_KEY`/`_IV`. Throws when either is missing or short,
-    // or the key is weak.
+    // Base64 of DES-CBC(PKCS#7(text)) under `_KEY`/`_IV`. Throws when either is missing, the key
+    // is not 8 bytes or is weak, or the IV is shorter than 8 bytes.
     static std::string DesEncryptText(std::string_view text);
 
     // The plain text, or nullopt when `text` is not Base64 (white space is skipped). Throws for
@@ -108,8 +112,18 @@ namespace detail {
 // it over the target, so a failure leaves the previous content. Throws std::system_error.
 void WriteFileReplacing(const std::string& path, std::string_view bytes);
 
-// Fills an empty `_KEY`/`_IV` from the configuration's "desKey"/"desIV" texts.
+// Takes the defaults from a configuration just read: its "desKey"/"desIV" texts fill the
+// fields that nothing assigned. Only the first call (or TakeDesDefaults) counts.
 void FillDesSettings(const nlohmann::ordered_json& config);
+// Takes the defaults on first use, reading the build configuration when a current engine can
+// serve it on this thread (otherwise a later use tries again). Main thread.
+void TakeDesDefaults();
+// Assignments of `_KEY`/`_IV` that count as set: the defaults never replace them.
+void AssignDesKey(std::string key);
+void AssignDesIV(std::string iv);
+// Back to the start: empty fields, defaults not taken. For a new game package in the same
+// process, and tests.
+void ResetDesSettings();
 
 // `bytes` with every ill-formed UTF-8 sequence replaced by U+FFFD.
 std::string ToValidUtf8(std::string bytes);

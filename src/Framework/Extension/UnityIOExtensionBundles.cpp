@@ -391,7 +391,7 @@ std::string UnityIOExtensionBundles::GetLuaBundleName(std::string_view prefix,
         return std::string(prefix) + "_core.data";
     size_t pick = at + 8; // past "modules" and the separator behind it
     if (pick >= lower.size())
-        throw std::out_of_range("GetLuaBundleName: nothing after \"modules\" in '" +
+        throw std::out_of_range("GetLuaBundleName: no character 8 places after \"modules\" in '" +
                                 std::string(path) + "'");
     return std::string(prefix) + "_" + char('0' + lower[pick] % 10) + ".data";
 }

@@ -1,48 +1,34 @@
 // Script face of Native.CSharpExtention: text digests, the DES text cipher and its encrypted
 // files, asynchronous whole-file text transfers, the epoch clock and small conversions.
 //
-// `_KEY` and `_IV` are byte strings. Read before any cipher call, they show the build
-// configuration's defaults that the first cipher call would take. GetStreamBytes takes a file
+// `_KEY` and `_IV` are byte strings; the build configuration's defaults are taken on the first
+// use of the class, and an assignment is never replaced by them. GetStreamBytes takes a file
 // opened with io.open. The async callbacks run on the main thread on a later frame (a missing
 // file's "" comes before the call returns).
 #include <cstdio>
 
 #include "Framework/Extension/CSharpExtention.h"
-#include "Framework/Extension/UnityIOExtensionCache.h"
-#include "engine/Engine.h"
-#include "engine/MainThread.h"
 #include "lua/Lua.h"
 
 namespace {
 
 using tessary::CSharpExtention;
 
-// What the first cipher call does to empty settings: fill them from the build configuration.
-void FillDefaults()
-{
-    if (!CSharpExtention::_KEY.empty() && !CSharpExtention::_IV.empty())
-        return;
-    if (!engine::Engine::HasCurrent() || !engine::MainThread::IsMainThread())
-        return;
-    try
-    {
-        tessary::UnityIOExtensionCache::GetResourceBuildConfigObject();
-    }
-    catch (const std::exception&)
-    {
-        // A broken configuration reads as no default; the cipher calls report it.
-    }
-}
-
-void SettingField(lua::Class<CSharpExtention>& c, const char* name, std::string* field)
+// Reading or assigning a setting is a use of the class: the build configuration's defaults are
+// taken first, so an assignment is never replaced by them afterwards.
+void SettingField(lua::Class<CSharpExtention>& c, const char* name, std::string* field,
+    void (*assign)(std::string))
 {
     c.StaticProperty(
         name,
         [field] {
-            FillDefaults();
+            tessary::detail::TakeDesDefaults();
             return *field;
         },
-        [field](std::string value) { *field = std::move(value); });
+        [assign](std::string value) {
+            tessary::detail::TakeDesDefaults();
+            assign(std::move(value));
+        });
 }
 
 int w_CSharpExtention_GetStreamBytes(lua_State* L)
@@ -72,15 +58,15 @@ LUA_BINDINGS(CSharpExtention)
 {
     using C = CSharpExtention;
     lua::Class<C> c(L, "Native.CSharpExtention");
-    SettingField(c, "_KEY", &C::_KEY);
-    SettingField(c, "_IV", &C::_IV);
+    SettingField(c, "_KEY", &C::_KEY, &tessary::detail::AssignDesKey);
+    SettingField(c, "_IV", &C::_IV, &tessary::detail::AssignDesIV);
     c.Static("MD5EncryptString", &C::MD5EncryptString)
         .Static("SetDesEncryKV", &C::SetDesEncryKV)
-        .Static("DesEncryptText", &C::DesEncryptText)
+        .Static("DesEncryptText", &C::DesEncryptText, lua::Nullable{1}) // nil: ""
         .Static("DesDecrypt", &C::DesDecrypt)
-        .Static("DesEncryptToFile", &C::DesEncryptToFile)
+        .Static("DesEncryptToFile", &C::DesEncryptToFile, lua::Nullable{1})
         .Static("DesDecryptFile", &C::DesDecryptFile)
-        .Static("DesEncryptToFileAsync", &C::DesEncryptToFileAsync)
+        .Static("DesEncryptToFileAsync", &C::DesEncryptToFileAsync, lua::Nullable{1})
         .Static("DesDecryptFileAsync", &C::DesDecryptFileAsync)
         .Static("WriteTextToFileAsync", &C::WriteTextToFileAsync)
         .Static("ReadTextFromFileAsync", &C::ReadTextFromFileAsync)

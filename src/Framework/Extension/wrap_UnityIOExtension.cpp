@@ -161,13 +161,15 @@ LUA_BINDINGS(UnityIOExtension)
         .Static("GetLuaBundleName", &U::GetLuaBundleName);
 
     // File helpers.
+    // The routines take a nil path as the empty one (their callbacks get nil, or "" for the
+    // digest, and the lines routine fails).
     c.Static("GetFileByteCount", &U::GetFileByteCount)
         .Static("GetFileSize", &U::GetFileSize)
         .Static("GetFileMd5", &U::GetFileMd5)
         .Static("GetStringMd5", &U::GetStringMd5)
         .Static("ReadLines", &U::ReadLines)
-        .Static("LoadFileText", &U::LoadFileText)
-        .Static("LoadFileBytes", &U::LoadFileBytes)
-        .Static("LoadFileLines", &U::LoadFileLines)
-        .Static("GetFileMd5Async", &U::GetFileMd5Async);
+        .Static("LoadFileText", &U::LoadFileText, lua::Nullable{1})
+        .Static("LoadFileBytes", &U::LoadFileBytes, lua::Nullable{1})
+        .Static("LoadFileLines", &U::LoadFileLines, lua::Nullable{1})
+        .Static("GetFileMd5Async", &U::GetFileMd5Async, lua::Nullable{1});
 }

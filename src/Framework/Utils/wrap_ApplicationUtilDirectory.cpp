@@ -7,8 +7,9 @@ LUA_BINDINGS(ApplicationUtilDirectory)
 {
     using tessary::ApplicationUtil;
     lua::Class<ApplicationUtil, engine::Component>(L, "Native.ApplicationUtil")
-        .Static("ScanDirectoryAsTree", &ApplicationUtil::ScanDirectoryAsTree,
+        // A nil path is the empty one: "Error: Path is empty" and an empty list.
+        .Static("ScanDirectoryAsTree", &ApplicationUtil::ScanDirectoryAsTree, lua::Nullable{1},
             lua::Defaults(0, true, false))
         .Static("GetDirectoryContentsSimple", &ApplicationUtil::GetDirectoryContentsSimple,
-            lua::Defaults(false));
+            lua::Nullable{1}, lua::Defaults(false));
 }

@@ -164,8 +164,21 @@ function checks.cipherUsesTheConfiguredKey()
     C._KEY = key
     assert(tostring(weak):find("weak", 1, true), "weak key error: " .. tostring(weak))
     C._IV = "short"
-    t.raises(function() C.DesEncryptText("x") end, "IV must be 8 bytes")
+    local short = pcall(C.DesEncryptText, "x")
     C._IV = iv
+    assert(not short, "a short IV is refused")
+    -- A longer key is refused, not cut to its first 8 bytes; an empty one set here too.
+    for _, bad in ipairs({ key .. "9", "", "1234567" }) do
+        C._KEY = bad
+        local ok, err = pcall(C.DesEncryptText, "x")
+        C._KEY = key
+        assert(not ok and tostring(err):find("exactly 8 bytes", 1, true),
+            "key of " .. #bad .. " bytes: " .. tostring(err))
+    end
+    C._IV = iv .. "-more" -- only the first 8 bytes of a longer IV count
+    local long = C.DesEncryptText("hello")
+    C._IV = iv
+    t.eq(long, "sxqYZRqwq+Q=", "a longer IV")
     t.eq(C.DesEncryptText("hello"), "sxqYZRqwq+Q=", "the settings are back")
 end
 
