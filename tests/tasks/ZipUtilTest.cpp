@@ -283,4 +283,42 @@ TEST_F(ZipUtilTest, TargetsThatCannotBeWrittenFail)
     EXPECT_EQ(m_log.count(engine::LogType::Error), 3u);
 }
 
+TEST_F(ZipUtilTest, ANameHeldTwiceExtractsInOrderAndTheLaterEntryWins)
+{
+    // Well formed, though libzip's writer cannot make one: a fixture from another writer.
+    const std::string archive =
+        std::string(TESSARY_SOURCE_DIR) + "/tests/scripted/data/tasks/duplicate.zip";
+    fs::path dest = m_tmp.path() / "dup";
+    writeFile(dest / "a/b.txt", "already there");
+    EXPECT_TRUE(ZipUtil::UnZip(archive, dest.string())) << errorLine(archive);
+    EXPECT_EQ(ReadFile(dest / "a/b.txt"), "second");
+    EXPECT_EQ(ReadFile(dest / "c.txt"), "other");
+}
+
+TEST_F(ZipUtilTest, ErrorsNameTheirCause)
+{
+    std::string archive = m_tmp / "a.zip";
+    ZipBuilder(archive).file("x/y.txt", "y").close();
+    fs::create_directories(m_tmp.path() / "folder-in-way/x/y.txt");
+    fs::create_directories(m_tmp.path() / "a-folder.zip");
+    struct Case
+    {
+        std::string zip;
+        std::string dest;
+        std::string cause;
+    };
+    for (const Case& c : {
+             Case{archive, m_tmp / "folder-in-way",
+                 "entry 'x/y.txt': cannot create '" + (m_tmp / "folder-in-way/x/y.txt") +
+                     "': a folder is in the way"},
+             Case{m_tmp / "a-folder.zip", m_tmp / "out1",
+                 "'" + (m_tmp / "a-folder.zip") + "' is a folder, not an archive"},
+             Case{archive, "", "the destination is empty"},
+         })
+    {
+        EXPECT_FALSE(ZipUtil::UnZip(c.zip, c.dest));
+        EXPECT_EQ(errorLine(c.zip), "UnZip " + c.zip + " Error: " + c.cause);
+    }
+}
+
 } // namespace

@@ -42,7 +42,7 @@ public:
 
 std::string inQuotes(std::string_view text)
 {
-    return "\"" + std::string(text) + "\"";
+    return "'" + std::string(text) + "'";
 }
 
 std::string errnoText(int err)
@@ -103,11 +103,11 @@ bool isLinkEntry(zip_t* zip, zip_uint64_t index)
 class EntryReader
 {
 public:
-    EntryReader(zip_t* zip, zip_uint64_t index, std::string_view name) : m_name(name)
+    EntryReader(zip_t* zip, zip_uint64_t index)
     {
         m_file = zip_fopen_index(zip, index, 0);
         if (!m_file)
-            fail("entry " + inQuotes(name) + ": " + zip_strerror(zip));
+            fail(zip_strerror(zip));
     }
     ~EntryReader() { zip_fclose(m_file); }
     EntryReader(const EntryReader&) = delete;
@@ -118,13 +118,12 @@ public:
     {
         zip_int64_t got = zip_fread(m_file, buffer, size);
         if (got < 0)
-            fail("entry " + inQuotes(m_name) + ": " + zip_file_strerror(m_file));
+            fail(zip_file_strerror(m_file));
         return static_cast<size_t>(got);
     }
 
 private:
     zip_file_t* m_file = nullptr;
-    std::string_view m_name;
 };
 
 class OutputFile
@@ -178,11 +177,19 @@ class Extraction
 public:
     Extraction(const std::string& zipPath, const std::string& dest)
     {
+        if (dest.empty())
+            fail("the destination is empty");
         fs::create_directories(dest);
         m_root = fs::canonical(dest);
+        std::error_code ec;
+        if (fs::is_directory(zipPath, ec))
+            fail(inQuotes(zipPath) + " is a folder, not an archive");
 
+        // No consistency check on open: it refuses archives that hold a name twice (well
+        // formed: the later entry wins) and costs many seeks. Damaged entries still fail as
+        // they are read, on their CRC or their compressed data.
         int code = 0;
-        m_zip = zip_open(zipPath.c_str(), ZIP_RDONLY | ZIP_CHECKCONS, &code);
+        m_zip = zip_open(zipPath.c_str(), ZIP_RDONLY, &code);
         if (!m_zip)
         {
             zip_error_t error;
@@ -210,23 +217,37 @@ public:
             if (!rawName)
                 fail(zip_strerror(m_zip));
             std::string_view name = rawName;
-            if (nameClimbsOut(name))
-                fail("entry " + inQuotes(name) + " lies outside the target folder");
-            if (isLinkEntry(m_zip, index))
-                fail("entry " + inQuotes(name) + " is a symbolic link");
-            if (name.back() == '/')
-                continue; // folder entries create nothing
-
-            fs::path relative = fs::path(std::string(name)).lexically_normal();
-            if (!relative.has_filename() || relative.filename() == "." ||
-                relative.filename() == "..")
-                fail("entry " + inQuotes(name) + " names no file");
-            fs::path folder = folderFor(relative.parent_path());
-            extract(index, name, folder / relative.filename());
+            try
+            {
+                entry(index, name);
+            }
+            catch (const std::exception& e)
+            {
+                // Every failure from here on names the entry it stopped at.
+                fail("entry " + inQuotes(name) + ": " + e.what());
+            }
         }
     }
 
 private:
+    void entry(zip_uint64_t index, std::string_view name)
+    {
+        if (nameClimbsOut(name))
+            fail("lies outside the target folder");
+        if (isLinkEntry(m_zip, index))
+            fail("is a symbolic link");
+        if (name.back() == '/')
+            return; // folder entries create nothing
+
+        fs::path relative = fs::path(std::string(name)).lexically_normal();
+        if (!relative.has_filename() || relative.filename() == "." ||
+            relative.filename() == "..")
+            fail("names no file");
+        fs::path folder = folderFor(relative.parent_path());
+        extract(index, folder / relative.filename());
+    }
+
+
     // The real folder for a relative folder of the archive, created level by level.
     fs::path folderFor(const fs::path& relative)
     {
@@ -259,7 +280,7 @@ private:
         return current;
     }
 
-    void extract(zip_uint64_t index, std::string_view name, const fs::path& target)
+    void extract(zip_uint64_t index, const fs::path& target)
     {
         fs::file_status status = fs::symlink_status(target);
         if (fs::is_symlink(status))
@@ -277,7 +298,7 @@ private:
         if (status.type() != fs::file_type::not_found)
             fs::remove(target); // a link goes, never what it points to
 
-        EntryReader reader(m_zip, index, name);
+        EntryReader reader(m_zip, index);
         OutputFile out(target);
         static thread_local char buffer[kCopyBufferSize];
         while (size_t got = reader.read(buffer, sizeof buffer))

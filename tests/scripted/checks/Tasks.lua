@@ -120,6 +120,22 @@ function checks.failingOrMissingCallbackDoesNotStopLaterTasks(ctx)
         "the task without callback")
 end
 
+-- An archive holding a name twice is well formed: entries go in order, the later one wins.
+function checks.duplicateNamesExtractAndTheLaterEntryWins(ctx)
+    afterStop()
+    local archive = ctx.data .. "/tasks/duplicate.zip"
+    local direct = ctx.tmp .. "/dup-direct"
+    t.eq(Native.ZipUtil.UnZip(archive, direct), true, "UnZip of a duplicate name")
+    t.eq(t.readFile(direct .. "/a/b.txt"), "second", "the later entry")
+    t.eq(t.readFile(direct .. "/c.txt"), "other", "the entry between")
+
+    local viaTask = ctx.tmp .. "/dup-task"
+    local box = recorder()
+    Native.TaskManager.Instance:AddUnzipTask(archive, viaTask, box.cb)
+    t.eq(awaitTask(box, "the duplicate-name unzip task"), true, "task result")
+    t.eq(t.readFile(viaTask .. "/a/b.txt"), "second", "the later entry through the task")
+end
+
 function checks.zipUtilExtractsOnTheCallersThread(ctx)
     local dest = ctx.tmp .. "/zip-direct/a/b"
     t.eq(Native.ZipUtil.UnZip(ctx.data .. "/tasks/pack.zip", dest), true, "UnZip")
