@@ -561,6 +561,15 @@ lua_CFunction ProtectedSetFunction()
 
 } // namespace detail
 
+void KeepAlive(lua_State* L, int idx, std::shared_ptr<void> owner)
+{
+    detail::Holder* h = detail::ToHolder(L, idx);
+    if (!h || !owner || h->owner == detail::Owner::Value)
+        return;
+    h->strong = std::move(owner);
+    h->owner = detail::Owner::Shared;
+}
+
 // ---- handles -----------------------------------------------------------------------------
 
 Ref::Ref(lua_State* L, int idx)

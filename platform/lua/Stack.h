@@ -978,6 +978,11 @@ bool Is(lua_State* L, int idx)
     return detail::Is<T>(L, idx);
 }
 
+// Makes the proxy at idx hold `owner` from now on instead of what it held: something that
+// keeps its object alive, such as the root of the tree the object hangs in. No effect on values
+// owned by Lua or on anything that is no proxy.
+void KeepAlive(lua_State* L, int idx, std::shared_ptr<void> owner);
+
 } // namespace lua
 
 #include "lua/Values.h"

@@ -1,7 +1,8 @@
 #pragma once
 // One node of a parsed markup tree. A node owns its children; its parent link is weak, so a
-// node that a caller keeps stays valid after the rest of its tree is gone (its parent then
-// reads as none). Main thread only.
+// node that a C++ caller keeps stays valid after the rest of its tree is gone (its parent then
+// reads as none); the script face keeps a whole tree alive while a script holds any node of
+// it. Nodes are always held by std::shared_ptr. Main thread only.
 #include <memory>
 #include <string>
 #include <vector>
@@ -10,7 +11,7 @@
 
 namespace tessary::HtmlParser {
 
-class DOMElement
+class DOMElement : public std::enable_shared_from_this<DOMElement>
 {
 public:
     DOMElement() = default;

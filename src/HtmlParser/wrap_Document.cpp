@@ -1,6 +1,7 @@
 // Native.HtmlParser.Document: a parse result (a copy owned by Lua); Children holds the
-// top-level nodes.
+// top-level nodes, as the document's own live list.
 #include "HtmlParser/Document.h"
+#include "HtmlParser/wrap_DOMElementList.h"
 #include "lua/Lua.h"
 
 LUA_BINDINGS(HtmlParserDocument)
@@ -11,5 +12,17 @@ LUA_BINDINGS(HtmlParserDocument)
         .Field("DocumentElement", &Document::DocumentElement)
         .Field("Body", &Document::Body)
         .Field("Head", &Document::Head)
-        .Field("Children", &Document::Children);
+        .Property(
+            "Children",
+            [](Document& self, lua::Varargs v) {
+                // [1] the document's proxy, which the list keeps
+                lua_State* L = v.state();
+                tessary::wrap::PushNodeList(L, &self.Children, nullptr, 1);
+                lua::Ref list(L, -1);
+                lua_pop(L, 1);
+                return list;
+            },
+            [](Document& self, lua::Varargs v) {
+                self.Children = tessary::wrap::NodesOf(v.state(), v.index(0));
+            });
 }

@@ -24,7 +24,8 @@ end
 local function describe(nodes)
     local Enums = Native.HtmlParser.Enums
     local out = {}
-    for _, node in ipairs(nodes) do
+    for k = 1, #nodes do
+        local node = nodes[k]
         if node.NodeType == Enums.NodeType.Text then
             out[#out + 1] = "'" .. node.NodeValue .. "'"
         else
@@ -70,6 +71,64 @@ function checks.parserTreeIsWalkedFromLua()
     child.ParentNode = parent
     parent.Children = { child }
     t.eq(HTML.GetOpeningTag("p", child), parent, "script-made tree")
+end
+
+-- A script that keeps one node of a parsed tree keeps the whole tree.
+function checks.aLeafKeptAloneKeepsItsTree()
+    local HTML = Native.HtmlParser.HTML
+    local leaf = HTML.Parse("<color=red><b>x<i>deep</i></b></color>").Children[1].Children[1]
+        .Children[2].Children[1]
+    collectgarbage("collect")
+    collectgarbage("collect")
+    t.eq(leaf.NodeValue, "deep", "the leaf")
+    t.eq(leaf.ParentNode.TagName, "i", "its parent after a full collection")
+    t.eq(leaf.ParentNode.ParentNode.ParentNode.TagName, "color", "the top of the tree")
+    t.eq(HTML.GetOpeningTag("color", leaf).ActualTagName, "color=red", "GetOpeningTag")
+
+    local kids = HTML.Parse("<p>a<b>b</b></p>").Children
+    collectgarbage("collect")
+    t.eq(#kids, 1, "a document's list outlives the document")
+    t.eq(kids[1].Children[2].TagName, "b", "and its nodes")
+end
+
+-- Children is the node's own list, not a copy per read.
+function checks.childrenIsOneLiveList()
+    local HTML, DOMElement = Native.HtmlParser.HTML, Native.HtmlParser.DOMElement
+    local root = HTML.Parse("<p>" .. string.rep("<br>", 8000) .. "</p>").Children[1]
+    local kids = root.Children
+    t.eq(root.Children == kids, true, "the same list at every read")
+    t.eq(#kids, 8000, "length")
+    local n = 0
+    for k = 1, #root.Children do
+        if root.Children[k] ~= nil then n = n + 1 end
+    end
+    t.eq(n, 8000, "iteration by index")
+    t.eq(kids[0], nil, "before the start")
+    t.eq(kids[8001], nil, "past the end")
+
+    local extra = DOMElement()
+    extra.TagName = "added"
+    kids[#kids + 1] = extra
+    t.eq(#root.Children, 8001, "an append reaches the node")
+    t.eq(root.Children[8001], extra, "the appended node")
+    kids[1] = extra
+    t.eq(root.Children[1].TagName, "added", "a replacement reaches the node")
+    kids[#kids] = nil
+    t.eq(#kids, 8000, "the last node removed")
+    -- Changes that cannot be applied are refused, never lost on a copy.
+    t.raises(function() table.insert(kids, extra) end, "table expected")
+    t.raises(function() kids[3] = nil end, "only the last node")
+    t.raises(function() kids[9000] = extra end, "past the end")
+    t.raises(function() kids[2] = "text" end, "DOMElement expected")
+    t.raises(function() kids.x = extra end, "positions")
+    t.eq(#root.Children, 8000, "nothing changed by the refused writes")
+
+    -- Assigning a list replaces the node's children.
+    local other = DOMElement()
+    other.Children = { extra }
+    t.eq(#other.Children, 1, "assigned from a table")
+    other.Children = kids
+    t.eq(#other.Children, 8000, "assigned from another list")
 end
 
 function checks.meshTextOrdersAMixedString()
