@@ -138,6 +138,14 @@ int Writer(lua_State*, const void* p, size_t size, void* ud)
 
 } // namespace
 
+std::string ScriptChunkName(const std::string& rel)
+{
+    std::string name = rel;
+    if (EndsWith(LowerCasePath(name), ".lua"))
+        name.resize(name.size() - 4);
+    return "@" + name;
+}
+
 std::string CompileLua(const std::string& source, const std::string& chunkName)
 {
     std::unique_ptr<lua_State, void (*)(lua_State*)> L(luaL_newstate(), lua_close);
@@ -220,7 +228,7 @@ std::vector<WrittenBundle> PackScripts(const fs::path& source, const fs::path& o
             {
                 try
                 {
-                    bytes = CompileLua(text, "@" + std::string(kScriptRoot) + rel);
+                    bytes = CompileLua(text, ScriptChunkName(rel));
                 }
                 catch (const PackError& e)
                 {

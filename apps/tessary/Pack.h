@@ -58,6 +58,11 @@ std::vector<WrittenBundle> PackScripts(const std::filesystem::path& source,
 // with LuaJIT's message when it does not compile.
 std::string CompileLua(const std::string& source, const std::string& chunkName);
 
+// The chunk name of the script at `rel` (a path below the script root), as the host's loader
+// names a module it loads as text: "@" + the path without ".lua" ("@Framework/AppEvent/AppEvent"),
+// so tracebacks read the same from bytecode and from text.
+std::string ScriptChunkName(const std::string& rel);
+
 // The subcommand: args are what follows "pack". Returns the exit code (0 ok, 1 failure,
 // 2 usage).
 int PackCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);

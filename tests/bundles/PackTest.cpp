@@ -2,6 +2,9 @@
 #include <sstream>
 
 #include <gtest/gtest.h>
+#include <lua.hpp>
+
+#include <memory>
 
 #include "BundleTestUtil.h"
 #include "Pack.h"
@@ -145,6 +148,22 @@ TEST(PackScripts, WritesElevenBundlesPerWordSizeAsTheNameRulePlacesThem)
     auto only64 = dir.path() / "only64";
     EXPECT_EQ(PackScripts(src, only64, {false, true}).size(), 11u);
     EXPECT_FALSE(fs::exists(only64 / "lj32_core.data"));
+}
+
+TEST(PackScripts, BytecodeCarriesTheModuleNameTheLoaderGives)
+{
+    EXPECT_EQ(ScriptChunkName("Framework/AppEvent/AppEvent.lua"), "@Framework/AppEvent/AppEvent");
+    EXPECT_EQ(ScriptChunkName("pl/utils.LUA"), "@pl/utils");
+    // Whatever name the loader passes when it loads the bytes, the bytecode keeps its own.
+    std::string bytes = CompileLua("return debug.getinfo(1, 'S').source, debug.traceback()",
+                                   ScriptChunkName("pl/utils.lua"));
+    std::unique_ptr<lua_State, void (*)(lua_State*)> L(luaL_newstate(), lua_close);
+    luaL_openlibs(L.get());
+    ASSERT_EQ(luaL_loadbuffer(L.get(), bytes.data(), bytes.size(), "@pl/utils"), 0);
+    ASSERT_EQ(lua_pcall(L.get(), 0, 2, 0), 0) << lua_tostring(L.get(), -1);
+    EXPECT_STREQ(lua_tostring(L.get(), -2), "@pl/utils");
+    EXPECT_NE(std::string(lua_tostring(L.get(), -1)).find("pl/utils:1:"), std::string::npos)
+        << lua_tostring(L.get(), -1);
 }
 
 TEST(PackScripts, AScriptThatDoesNotCompileFailsThePack)

@@ -8,6 +8,7 @@
 #include <sstream>
 #include <thread>
 
+#include "Framework/Extension/CSharpExtention.h"
 #include "Framework/Extension/UnityIOExtension.h"
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
@@ -50,6 +51,7 @@ TEST_P(ScriptedChecks, Pass)
     // The cache paths and bundle tables name the folders of the engine that first used them:
     // each module's engine starts them over.
     tessary::UnityIOExtension::ResetClassState();
+    tessary::detail::ResetDesSettings();
 
     // A local server for the checks that download; they find it in ctx.http (absent when the
     // modules run inside a game package). Started before the engine, so it outlives the

@@ -207,7 +207,7 @@ TEST_F(Behaviours, ScriptErrorsAreLoggedAndTheComponentCarriesOn)
     auto b = Attach(engine::GameObject::Create("owner"), "Raises.lua");
     Step(2);
     EXPECT_EQ(log.count(engine::LogType::Exception), 2u);
-    EXPECT_TRUE(log.contains("Raises.lua"));
+    EXPECT_TRUE(log.contains("Raises:")); // the packed chunk's module name and line
     EXPECT_FALSE(b->scriptEnv().isNil());
 }
 

@@ -59,7 +59,8 @@ TEST_F(HostEnv, CreationRunsTheEntryScriptWithTheNativeLibraryAndRegistersAfterB
     EXPECT_TRUE(host->hasLoadedEnv());
     EXPECT_TRUE(host->hasLoadedMain());
     EXPECT_EQ(Eval<int>("mainRuns"), 1);
-    EXPECT_EQ(Eval<std::string>("mainSource"), "@Assets/LuaScripts/Main.lua");
+    // Packed bytecode is named as the loader names the module: root and ".lua" left off.
+    EXPECT_EQ(Eval<std::string>("mainSource"), "@Main");
 
     auto counters = scriptlib::GetCounters();
     EXPECT_EQ(counters.inits, 1);
@@ -255,7 +256,7 @@ TEST_F(HostEnv, MissingAndFailingScriptsRaiseToTheCaller)
     }
     catch (const lua::Error& e)
     {
-        EXPECT_NE(e.message().find("Fails.lua:1: broken on purpose"), std::string::npos) << e.message();
+        EXPECT_NE(e.message().find("Fails:1: broken on purpose"), std::string::npos) << e.message();
     }
     EXPECT_THROW(host->DoString("return +", "syntax"), lua::Error);
 }

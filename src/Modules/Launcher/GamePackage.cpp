@@ -5,6 +5,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "Framework/Extension/CSharpExtention.h"
 #include "Framework/Extension/UnityIOExtensionBundles.h"
 #include "Framework/Extension/UnityIOExtensionCache.h"
 #include "Framework/LuaBehaviour/LuaBehaviour.h"
@@ -93,6 +94,7 @@ void ResetStartupState()
     NativeConfigManager::ResetForTests();
     UnityIOExtensionCache::ResetClassState();
     UnityIOExtensionBundles::ResetClassState();
+    detail::ResetDesSettings(); // the cipher defaults are the new package's
     ApplicationUtil::ApplicationDestroy = false;
 }
 
