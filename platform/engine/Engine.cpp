@@ -8,7 +8,8 @@
 //   4. Start on components not yet started, then Update, both in creation order
 //   5. routines waiting for the next frame, for time, for a predicate or for an
 //      operation resume (only routines that began waiting on an earlier frame)
-//   6. LateUpdate, then the per-frame hooks
+//   6. LateUpdate, then the per-frame hooks, then the render phase (every enabled camera
+//      renders: see platform/render/Camera.cpp)
 //   7. end of frame: end-of-frame routines resume, due delayed destroys are queued, the
 //      destroy queue runs (OnDisable, OnDestroy, children first), a requested scene load
 //      replaces the scene, a requested quit runs OnApplicationQuit and `quitting`
@@ -144,6 +145,8 @@ Engine::~Engine()
     im.routines.clear();
     im.iterating = 0;
     im.compact();
+    auto layers = std::move(m_layers); // a layer torn down may ask for another
+    layers.clear();
     if (im.ownsPersistentDir)
     {
         std::error_code ec;
@@ -261,6 +264,7 @@ void Engine::Step(float dt)
             Guard("LateUpdate", &c, [&] { c.LateUpdate(); });
     });
     frameHooks.RaiseGuarded(LogEventError("a frame hook"));
+    renderPhase.RaiseGuarded(LogEventError("the render phase"));
 
     // 7. end of frame
     im.resumeRoutines(true);

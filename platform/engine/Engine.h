@@ -8,6 +8,7 @@
 //   4. Start for components that have not started (creation order), then Update
 //   5. routines waiting for the next frame, for time, for a predicate or for an operation resume
 //   6. LateUpdate, then the per-frame hooks (AddFrameHook)
+//   6b. the render phase (renderPhase: the cameras render)
 //   7. end of frame: routines waiting for the end of the frame resume, due delayed destroys
 //      are queued, queued destroys run (OnDisable, OnDestroy, children first), then a
 //      requested scene load replaces the scene (objects not kept across loads are destroyed)
@@ -21,6 +22,8 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <typeindex>
+#include <unordered_map>
 #include <vector>
 
 #include "engine/Event.h"
@@ -68,6 +71,9 @@ public:
 
     // Called after LateUpdate every frame, in the order added.
     Event<> frameHooks;
+    // Raised after the frame hooks, before the end-of-frame routines: the cameras render here
+    // (platform/render).
+    Event<> renderPhase;
     // Raised after a scene finished loading, with its name.
     Event<const std::string&> sceneLoaded;
 
@@ -75,6 +81,17 @@ public:
     // destroyed ones leave the list between phases). Transforms are not in it.
     const std::vector<Component*>& allComponents() const { return m_components; }
     std::vector<std::shared_ptr<GameObject>> rootObjects() const;
+
+    // State of a layer built on the engine (the render layer...), one per type, made on first
+    // use and destroyed with the engine, after its world.
+    template <class T>
+    T& LayerState()
+    {
+        auto& slot = m_layers[std::type_index(typeid(T))];
+        if (!slot)
+            slot = std::make_shared<T>();
+        return *static_cast<T*>(slot.get());
+    }
 
     // Implementation hooks used by the other engine classes.
     struct Impl;
@@ -90,6 +107,7 @@ private:
     std::vector<Component*> m_components;
     bool m_quitRequested = false;
     Engine* m_previous = nullptr;
+    std::unordered_map<std::type_index, std::shared_ptr<void>> m_layers;
 };
 
 } // namespace engine

@@ -138,6 +138,15 @@ inline float Quaternion::Angle(const Quaternion& a, const Quaternion& b)
     return 2.0f * std::acos(dot) * 57.29578f;
 }
 
+struct Vector4
+{
+    float x = 0, y = 0, z = 0, w = 0;
+    friend bool operator==(const Vector4&, const Vector4&) = default;
+    Vector4 operator+(Vector4 o) const { return {x + o.x, y + o.y, z + o.z, w + o.w}; }
+    Vector4 operator-(Vector4 o) const { return {x - o.x, y - o.y, z - o.z, w - o.w}; }
+    Vector4 operator*(float s) const { return {x * s, y * s, z * s, w * s}; }
+};
+
 struct Color
 {
     float r = 0, g = 0, b = 0, a = 1;

@@ -140,8 +140,8 @@ struct StateData
     int traceback = LUA_NOREF; // message handler of PCall
     int protectedGet = LUA_NOREF;
     int protectedSet = LUA_NOREF;
-    // Vector2, Vector3, Color, Rect, Quaternion
-    int valueMts[5] = {LUA_NOREF, LUA_NOREF, LUA_NOREF, LUA_NOREF, LUA_NOREF};
+    // Vector2, Vector3, Color, Rect, Quaternion, Vector4
+    int valueMts[6] = {LUA_NOREF, LUA_NOREF, LUA_NOREF, LUA_NOREF, LUA_NOREF, LUA_NOREF};
     std::string lastTraceback;
     std::vector<ClassSlot> classes; // by TypeInfo::id
     std::vector<std::unique_ptr<Member>> members;

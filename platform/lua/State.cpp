@@ -806,8 +806,8 @@ State::State(Options options)
         if (luaL_loadbuffer(L, detail::kValuesLua, sizeof(detail::kValuesLua) - 1, "=Values"))
             throw Error(lua_tostring(L, -1));
         lua_insert(L, -2);
-        detail::PCall(sd, L, 1, 5);
-        for (int i = 4; i >= 0; --i)
+        detail::PCall(sd, L, 1, 6);
+        for (int i = 5; i >= 0; --i)
             sd->valueMts[i] = luaL_ref(L, LUA_REGISTRYINDEX);
         if (options.openModules)
             OpenModules(L);

@@ -1,6 +1,7 @@
 #pragma once
 // The engine's small math types as script values: tables with named number fields and the
-// metatables Engine.Vector2, Engine.Vector3, Engine.Color, Engine.Rect, Engine.Quaternion
+// metatables Engine.Vector2, Engine.Vector3, Engine.Color, Engine.Rect, Engine.Quaternion,
+// Engine.Vector4
 // (arithmetic, ==, tostring). Plain tables such as {x = 1, y = 2} are accepted too; missing fields read as 0
 // (alpha as 1).
 #include "engine/Math.h"
@@ -16,6 +17,7 @@ enum ValueKind
     kColor = 2,
     kRect = 3,
     kQuaternion = 4,
+    kVector4 = 5,
 };
 
 // [-0, +1] a new table of `kind` with `n` fields.
@@ -122,6 +124,26 @@ struct Stack<engine::Quaternion>
     {
         float f[] = {0, 0, 0, 1};
         detail::ReadValueTable(L, idx, "Quaternion", kNames, f, 4);
+        return {f[0], f[1], f[2], f[3]};
+    }
+    static bool Is(lua_State* L, int idx) { return lua_type(L, idx) == LUA_TTABLE; }
+};
+
+template <>
+struct Stack<engine::Vector4>
+{
+    static constexpr bool kValue = true;
+    static constexpr const char* kNames[] = {"x", "y", "z", "w"};
+    static int Push(lua_State* L, const engine::Vector4& v)
+    {
+        const float f[] = {v.x, v.y, v.z, v.w};
+        detail::PushValueTable(L, detail::kVector4, kNames, f, 4);
+        return 1;
+    }
+    static engine::Vector4 Check(lua_State* L, int idx)
+    {
+        float f[] = {0, 0, 0, 0};
+        detail::ReadValueTable(L, idx, "Vector4", kNames, f, 4);
         return {f[0], f[1], f[2], f[3]};
     }
     static bool Is(lua_State* L, int idx) { return lua_type(L, idx) == LUA_TTABLE; }

@@ -168,4 +168,8 @@ quat.Dot = function(a, b)
     return a.x * b.x + a.y * b.y + a.z * b.z + a.w * b.w
 end
 
-return v2, v3, color, rect, quat
+local v4, new4, c4 = define("Vector4", { "x", "y", "z", "w" }, { 0, 0, 0, 0 })
+arithmetic(v4, new4, { "x", "y", "z", "w" })
+c4.zero, c4.one = { 0, 0, 0, 0 }, { 1, 1, 1, 1 }
+
+return v2, v3, color, rect, quat, v4

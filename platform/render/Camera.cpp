@@ -1,0 +1,174 @@
+#include "render/Camera.h"
+
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+
+#include "engine/ClassRegistry.h"
+#include "engine/Screen.h"
+#include "render/RenderTexture.h"
+#include "render/RenderWorld.h"
+
+namespace engine {
+
+namespace {
+
+constexpr float kDegToRad = 3.14159265358979f / 180.0f;
+
+using Json = nlohmann::ordered_json;
+
+[[noreturn]] void BadSetting(const char* key, const char* expected)
+{
+    throw std::invalid_argument(std::string("Camera setting '") + key + "': " + expected);
+}
+
+template <class T>
+void Read(const Json& s, const char* key, T& out)
+{
+    auto it = s.find(key);
+    if (it == s.end())
+        return;
+    if constexpr (std::is_same_v<T, bool>)
+    {
+        if (!it->is_boolean())
+            BadSetting(key, "a boolean is expected");
+        out = it->get<bool>();
+    }
+    else
+    {
+        if (!it->is_number())
+            BadSetting(key, "a number is expected");
+        out = it->get<T>();
+    }
+}
+
+} // namespace
+
+Camera::Camera() = default;
+
+Camera::~Camera() = default;
+
+int Camera::pixelWidth() const
+{
+    return m_targetTexture ? m_targetTexture->width() : Screen::width();
+}
+
+int Camera::pixelHeight() const
+{
+    return m_targetTexture ? m_targetTexture->height() : Screen::height();
+}
+
+int Camera::scaledPixelWidth() const
+{
+    return std::max(1, int(std::lround(float(pixelWidth()) * renderScale)));
+}
+
+int Camera::scaledPixelHeight() const
+{
+    return std::max(1, int(std::lround(float(pixelHeight()) * renderScale)));
+}
+
+float Camera::aspect() const
+{
+    int h = pixelHeight();
+    return h > 0 ? float(pixelWidth()) / float(h) : 1.0f;
+}
+
+Vector3 Camera::position() const
+{
+    Transform* t = transform();
+    if (!t)
+        return {};
+    Vector3 p = t->localPosition;
+    for (Transform* up = t->parent(); up; up = up->parent())
+        p = up->localPosition + Vector3{p.x * up->localScale.x, p.y * up->localScale.y,
+            p.z * up->localScale.z};
+    return p;
+}
+
+Vector3 Camera::WorldToViewportPoint(Vector3 world) const
+{
+    Vector3 cam = position();
+    float d = world.z - cam.z;
+    float halfH = orthographic ? orthographicSize : d * std::tan(fieldOfView * 0.5f * kDegToRad);
+    float halfW = halfH * aspect();
+    return {((world.x - cam.x) / halfW + 1.0f) * 0.5f, ((world.y - cam.y) / halfH + 1.0f) * 0.5f, d};
+}
+
+Vector3 Camera::ViewportToWorldPoint(Vector3 vp) const
+{
+    Vector3 cam = position();
+    float halfH = orthographic ? orthographicSize : vp.z * std::tan(fieldOfView * 0.5f * kDegToRad);
+    float halfW = halfH * aspect();
+    return {cam.x + (vp.x * 2.0f - 1.0f) * halfW, cam.y + (vp.y * 2.0f - 1.0f) * halfH, cam.z + vp.z};
+}
+
+Vector3 Camera::WorldToScreenPoint(Vector3 world) const
+{
+    Vector3 v = WorldToViewportPoint(world);
+    return {v.x * float(pixelWidth()), v.y * float(pixelHeight()), v.z};
+}
+
+Vector3 Camera::ScreenToWorldPoint(Vector3 screen) const
+{
+    return ViewportToWorldPoint(
+        {screen.x / float(pixelWidth()), screen.y / float(pixelHeight()), screen.z});
+}
+
+const std::vector<Camera*>& Camera::allCameras()
+{
+    return RenderWorld::Current().cameras;
+}
+
+void Camera::OnEnable()
+{
+    auto& list = RenderWorld::Current().cameras;
+    if (std::find(list.begin(), list.end(), this) == list.end())
+        list.push_back(this);
+}
+
+void Camera::OnDisable()
+{
+    if (auto* w = RenderWorld::TryCurrent())
+        std::erase(w->cameras, this);
+}
+
+void Camera::RegisterType()
+{
+    ComponentType type;
+    type.name = "Camera";
+    type.create = [] { return std::make_shared<Camera>(); };
+    type.applySettings = [](Component& c, const Json& s, const SceneRefResolver&) {
+        auto& cam = static_cast<Camera&>(c);
+        if (!s.is_object())
+            return;
+        Read(s, "orthographic", cam.orthographic);
+        Read(s, "orthographicSize", cam.orthographicSize);
+        Read(s, "fieldOfView", cam.fieldOfView);
+        Read(s, "nearClipPlane", cam.nearClipPlane);
+        Read(s, "farClipPlane", cam.farClipPlane);
+        Read(s, "depth", cam.depth);
+        Read(s, "renderScale", cam.renderScale);
+        Read(s, "postProcessing", cam.postProcessing);
+        Read(s, "sceneView", cam.sceneView);
+        if (auto it = s.find("clearFlags"); it != s.end())
+        {
+            if (*it == "SolidColor")
+                cam.clearFlags = CameraClearFlags::SolidColor;
+            else if (*it == "Nothing")
+                cam.clearFlags = CameraClearFlags::Nothing;
+            else
+                BadSetting("clearFlags", "\"SolidColor\" or \"Nothing\" is expected");
+        }
+        if (auto it = s.find("backgroundColor"); it != s.end())
+        {
+            if (!it->is_object())
+                BadSetting("backgroundColor", "an object {r, g, b, a} is expected");
+            cam.backgroundColor = {it->value("r", 0.0f), it->value("g", 0.0f), it->value("b", 0.0f),
+                it->value("a", 1.0f)};
+        }
+    };
+    ClassRegistry::Register(std::move(type));
+}
+
+} // namespace engine

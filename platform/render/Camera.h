@@ -1,0 +1,82 @@
+#pragma once
+// The camera component.
+//
+// Pixel size: the target texture's when it has one, else the screen's; the scaled size
+// multiplies it by `renderScale` (rounded, at least 1). Screen points are in pixels from the
+// bottom-left corner, z the distance in front of the camera; the camera looks along +z from
+// its transform's world position (rotation is not applied). An orthographic camera shows
+// `orthographicSize` world units from its centre to the top edge; a perspective one
+// `fieldOfView` degrees from the bottom to the top edge.
+//
+// Enabled, active cameras are listed in the order they were enabled (`allCameras`); the
+// render phase of the frame loop renders them (lower `depth` first, ties in that order).
+// Scenes author it as type "Camera" with "orthographic", "orthographicSize", "fieldOfView",
+// "nearClipPlane", "farClipPlane", "depth", "renderScale", "postProcessing", "sceneView",
+// "clearFlags" ("SolidColor", "Nothing"), "backgroundColor" {r, g, b, a}.
+// Main thread only.
+#include <memory>
+#include <vector>
+
+#include "engine/GameObject.h"
+#include "engine/Math.h"
+
+namespace engine {
+
+class RenderTexture;
+
+enum class CameraClearFlags
+{
+    SolidColor,
+    Nothing,
+};
+
+class Camera : public Component
+{
+public:
+    Camera();
+    ~Camera() override;
+
+    bool orthographic = false;
+    float orthographicSize = 5.0f;
+    float fieldOfView = 60.0f;
+    float nearClipPlane = 0.3f;
+    float farClipPlane = 1000.0f;
+    float depth = 0.0f;
+    float renderScale = 1.0f;
+    bool postProcessing = false;
+    bool sceneView = false; // the editor's scene-view camera
+    CameraClearFlags clearFlags = CameraClearFlags::SolidColor;
+    Color backgroundColor{0.19f, 0.3f, 0.47f, 0.0f};
+
+    const std::shared_ptr<RenderTexture>& targetTexture() const { return m_targetTexture; }
+    void set_targetTexture(std::shared_ptr<RenderTexture> t) { m_targetTexture = std::move(t); }
+
+    int pixelWidth() const;
+    int pixelHeight() const;
+    int scaledPixelWidth() const;
+    int scaledPixelHeight() const;
+    Rect pixelRect() const { return {0, 0, float(pixelWidth()), float(pixelHeight())}; }
+    float aspect() const;
+
+    Vector3 WorldToScreenPoint(Vector3 world) const;
+    Vector3 ScreenToWorldPoint(Vector3 screen) const;
+    Vector3 WorldToViewportPoint(Vector3 world) const;
+    Vector3 ViewportToWorldPoint(Vector3 viewport) const;
+
+    // Enabled, active cameras of the current engine, in the order they were enabled.
+    static const std::vector<Camera*>& allCameras();
+    static int allCamerasCount() { return int(allCameras().size()); }
+
+    void OnEnable() override;
+    void OnDisable() override;
+
+    // Registers the scene component type "Camera" (the script face registers it too).
+    static void RegisterType();
+
+private:
+    Vector3 position() const;
+
+    std::shared_ptr<RenderTexture> m_targetTexture;
+};
+
+} // namespace engine

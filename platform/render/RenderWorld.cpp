@@ -1,0 +1,89 @@
+#include "render/RenderWorld.h"
+
+#include "engine/Engine.h"
+
+namespace engine {
+
+namespace {
+
+// The engine's render phase runs the world of that engine.
+struct Hooked
+{
+    bool done = false;
+};
+
+} // namespace
+
+RenderWorld::RenderWorld()
+{
+    m_current.reserve(256);
+    m_last.reserve(256);
+}
+
+RenderWorld::~RenderWorld() = default;
+
+RenderWorld& RenderWorld::Current()
+{
+    Engine& engine = Engine::Current();
+    auto& world = engine.LayerState<RenderWorld>();
+    auto& hooked = engine.LayerState<Hooked>();
+    if (!hooked.done)
+    {
+        hooked.done = true;
+        engine.renderPhase.Add([&engine] { engine.LayerState<RenderWorld>().RunRenderPhase(); });
+    }
+    return world;
+}
+
+RenderWorld* RenderWorld::TryCurrent()
+{
+    return Engine::HasCurrent() ? &Current() : nullptr;
+}
+
+void RenderWorld::SetLogCapacity(size_t records)
+{
+    m_logCapacity = records;
+    if (m_current.capacity() < records && records <= (1u << 20))
+        m_current.reserve(records);
+}
+
+void RenderWorld::EndFrameLog()
+{
+    std::swap(m_current, m_last);
+    m_current.clear();
+    m_droppedLast = std::exchange(m_dropped, 0);
+}
+
+RenderLedger RenderWorld::Ledger() const
+{
+    RenderLedger l;
+    l.materials = counts->materials;
+    l.ownTextures = counts->ownTextures;
+    l.buffersHeld = counts->buffersHeld;
+    l.diagnostics = m_diagnostics;
+    return l;
+}
+
+void RenderWorld::Diagnose(RenderDiagnosticKind kind, std::string text)
+{
+    m_diagnostics.push_back({kind, std::move(text)});
+}
+
+RenderWorld::GlobalValue& RenderWorld::Global(int id)
+{
+    for (auto& g : globals)
+        if (g.id == id)
+            return g;
+    globals.push_back({id, {}, nullptr});
+    return globals.back();
+}
+
+const RenderWorld::GlobalValue* RenderWorld::FindGlobal(int id) const
+{
+    for (auto& g : globals)
+        if (g.id == id)
+            return &g;
+    return nullptr;
+}
+
+} // namespace engine

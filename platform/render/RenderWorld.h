@@ -1,0 +1,106 @@
+#pragma once
+// The render layer's state in the current engine: shader registry and global values, the
+// command log and the ledger, the pixel switch, the enabled cameras, the texture pool, the
+// command-buffer pool and the volumes. One per engine (Engine::LayerState), made on first
+// use; the render phase of the frame loop runs the cameras (Camera.cpp).
+// Main thread only.
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/Math.h"
+#include "render/RenderLog.h"
+
+namespace engine {
+
+class Camera;
+class CommandBuffer;
+class Object;
+class RenderTexture;
+class Shader;
+class Volume;
+struct TexturePool;
+
+class RenderWorld
+{
+public:
+    RenderWorld();
+    ~RenderWorld();
+    RenderWorld(const RenderWorld&) = delete;
+    RenderWorld& operator=(const RenderWorld&) = delete;
+
+    // The current engine's (throws std::logic_error without an engine).
+    static RenderWorld& Current();
+    // Null when no engine exists.
+    static RenderWorld* TryCurrent();
+
+    // Pixels: off by default (commands are only recorded). On, commands run on the CPU.
+    bool executePixels = false;
+
+    // The log: commands and immediate material sets since the end of the previous render
+    // phase (`current`), and those of the last frame (`lastFrame`).
+    bool logEnabled = true;
+    void SetLogCapacity(size_t records); // records beyond it are dropped (counted)
+    size_t logCapacity() const { return m_logCapacity; }
+    const std::vector<RenderCommandRecord>& lastFrame() const { return m_last; }
+    const std::vector<RenderCommandRecord>& current() const { return m_current; }
+    size_t droppedRecords() const { return m_droppedLast; }
+    void Record(const RenderCommandRecord& r)
+    {
+        if (!logEnabled)
+            return;
+        if (m_current.size() >= m_logCapacity)
+        {
+            ++m_dropped;
+            return;
+        }
+        m_current.push_back(r);
+    }
+    // Ends a frame's log: current becomes the last frame's (called by the render phase).
+    void EndFrameLog();
+
+    // The ledger.
+    RenderLedger Ledger() const;
+    void Diagnose(RenderDiagnosticKind kind, std::string text);
+    const std::vector<RenderDiagnostic>& diagnostics() const { return m_diagnostics; }
+    void ClearDiagnostics() { m_diagnostics.clear(); }
+    // Alive counts; objects keep a weak pointer, so one outliving its engine changes nothing.
+    struct Counts
+    {
+        int materials = 0;
+        int ownTextures = 0;
+        int buffersHeld = 0;
+    };
+    const std::shared_ptr<Counts> counts = std::make_shared<Counts>();
+
+    // Shaders and globals (Shader.cpp).
+    std::map<std::string, std::shared_ptr<Shader>, std::less<>> shaders;
+    bool shaderResourceRead = false;
+    struct GlobalValue
+    {
+        int id = 0;
+        Vector4 v;
+        std::shared_ptr<Object> texture;
+    };
+    std::vector<GlobalValue> globals;
+    GlobalValue& Global(int id);
+    const GlobalValue* FindGlobal(int id) const;
+
+    // Cameras enabled and active, in the order they were enabled.
+    std::vector<Camera*> cameras;
+    int64_t renderFrame = 0; // render phases run so far
+
+    // The render phase of the frame loop (RenderPhase.cpp): every enabled camera renders,
+    // then the frame's log is closed.
+    void RunRenderPhase();
+
+private:
+    std::vector<RenderCommandRecord> m_current, m_last;
+    size_t m_logCapacity = 1 << 16;
+    size_t m_dropped = 0, m_droppedLast = 0;
+    std::vector<RenderDiagnostic> m_diagnostics;
+};
+
+} // namespace engine
