@@ -2,7 +2,8 @@
 -- Engine.Color and Engine.Rect. Each class table is also the metatable of its values, so
 -- values made by C++ and by scripts (Engine.Vector3(1, 2, 3)) behave alike.
 -- Engine.Quaternion holds rotations (x, y, z, w); Euler degrees turn about z, then x, then y.
--- Receives the Engine table; returns the five metatables in that order.
+-- Engine.Vector4 holds four-component shader vectors.
+-- Receives the Engine table; returns the six metatables in that order.
 local Engine = ...
 local setmetatable, type, select, unpack = setmetatable, type, select, unpack
 local format, concat, sqrt = string.format, table.concat, math.sqrt
