@@ -48,6 +48,13 @@ Camera::Camera() = default;
 
 Camera::~Camera() = default;
 
+Camera::Camera(const Camera& o) = default;
+
+std::shared_ptr<Component> Camera::Clone() const
+{
+    return std::shared_ptr<Camera>(new Camera(*this));
+}
+
 int Camera::pixelWidth() const
 {
     return m_targetTexture ? m_targetTexture->width() : Screen::width();
@@ -74,33 +81,23 @@ float Camera::aspect() const
     return h > 0 ? float(pixelWidth()) / float(h) : 1.0f;
 }
 
-Vector3 Camera::position() const
-{
-    Transform* t = transform();
-    if (!t)
-        return {};
-    Vector3 p = t->localPosition;
-    for (Transform* up = t->parent(); up; up = up->parent())
-        p = up->localPosition + Vector3{p.x * up->localScale.x, p.y * up->localScale.y,
-            p.z * up->localScale.z};
-    return p;
-}
-
 Vector3 Camera::WorldToViewportPoint(Vector3 world) const
 {
-    Vector3 cam = position();
-    float d = world.z - cam.z;
+    Transform* t = transform();
+    Vector3 local = t ? t->rotation().inverse() * (world - t->position()) : world;
+    float d = local.z;
     float halfH = orthographic ? orthographicSize : d * std::tan(fieldOfView * 0.5f * kDegToRad);
     float halfW = halfH * aspect();
-    return {((world.x - cam.x) / halfW + 1.0f) * 0.5f, ((world.y - cam.y) / halfH + 1.0f) * 0.5f, d};
+    return {(local.x / halfW + 1.0f) * 0.5f, (local.y / halfH + 1.0f) * 0.5f, d};
 }
 
 Vector3 Camera::ViewportToWorldPoint(Vector3 vp) const
 {
-    Vector3 cam = position();
     float halfH = orthographic ? orthographicSize : vp.z * std::tan(fieldOfView * 0.5f * kDegToRad);
     float halfW = halfH * aspect();
-    return {cam.x + (vp.x * 2.0f - 1.0f) * halfW, cam.y + (vp.y * 2.0f - 1.0f) * halfH, cam.z + vp.z};
+    Vector3 local{(vp.x * 2.0f - 1.0f) * halfW, (vp.y * 2.0f - 1.0f) * halfH, vp.z};
+    Transform* t = transform();
+    return t ? t->position() + t->rotation() * local : local;
 }
 
 Vector3 Camera::WorldToScreenPoint(Vector3 world) const

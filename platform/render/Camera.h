@@ -3,8 +3,8 @@
 //
 // Pixel size: the target texture's when it has one, else the screen's; the scaled size
 // multiplies it by `renderScale` (rounded, at least 1). Screen points are in pixels from the
-// bottom-left corner, z the distance in front of the camera; the camera looks along +z from
-// its transform's world position (rotation is not applied). An orthographic camera shows
+// bottom-left corner, z the distance in front of the camera; the camera looks along its
+// transform's +z from its world position. An orthographic camera shows
 // `orthographicSize` world units from its centre to the top edge; a perspective one
 // `fieldOfView` degrees from the bottom to the top edge.
 //
@@ -69,13 +69,15 @@ public:
 
     void OnEnable() override;
     void OnDisable() override;
+    std::shared_ptr<Component> Clone() const override;
 
     // Registers the scene component type "Camera" (the script face registers it too).
     static void RegisterType();
 
-private:
-    Vector3 position() const;
+protected:
+    Camera(const Camera& o);
 
+private:
     std::shared_ptr<RenderTexture> m_targetTexture;
 };
 

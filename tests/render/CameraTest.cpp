@@ -41,7 +41,7 @@ TEST(Camera, OrthographicScreenWorldRoundTrip)
     Engine engine;
     Screen::SetSize(1000, 2000);
     auto go = GameObject::Create("cam");
-    go->transform()->localPosition = {10, 20, -10};
+    go->transform()->set_localPosition({10, 20, -10});
     auto cam = go->AddComponent<Camera>();
     cam->orthographic = true;
     cam->orthographicSize = 5;

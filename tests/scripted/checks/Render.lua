@@ -40,7 +40,7 @@ function checks.orthographicCameraConvertsPoints()
     local w, h = cam.pixelWidth, cam.pixelHeight
     t.eq(w > 0 and h > 0, true, "pixel size")
     local p = cam:ScreenToWorldPoint(Engine.Vector3(w / 2, h, 0))
-    near(p.y, go.transform.localPosition.y + 10, "top edge")
+    near(p.y, go.transform.position.y + 10, "top edge")
     local back = cam:WorldToScreenPoint(p)
     near(back.x, w / 2, "round trip x")
     near(back.y, h, "round trip y")
