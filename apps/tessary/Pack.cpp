@@ -1,5 +1,7 @@
 #include "Pack.h"
 
+#include "Args.h"
+
 #include <algorithm>
 #include <charconv>
 #include <fstream>
@@ -262,7 +264,9 @@ std::vector<WrittenBundle> PackScripts(const fs::path& source, const fs::path& o
 
 void PrintPackUsage(std::ostream& out)
 {
-    out << "tessary pack bundle DIR --name NAME -o OUT\n"
+    out << "usage: tessary pack MODE ...  (options as --opt VALUE or --opt=VALUE)\n"
+           "\n"
+           "tessary pack bundle DIR --name NAME -o OUT\n"
            "    Packs every file under DIR into the bundle NAME, written to OUT/NAME.\n"
            "    Assets are named by their lower-cased path below DIR; *.png files are\n"
            "    textures, *.template.json files scene-object templates, the rest text.\n"
@@ -278,52 +282,24 @@ void PrintPackUsage(std::ostream& out)
 
 namespace {
 
-struct Args
-{
-    std::vector<std::string> positional;
-    std::map<std::string, std::string> options;
-};
+using cli::Args;
 
-// Every option takes a value, as "--opt VALUE" or "--opt=VALUE".
+// Every pack option takes a value; "-o" is "--out".
 Args ParseArgs(const std::vector<std::string>& args, size_t from,
                const std::vector<std::string>& known)
 {
-    Args parsed;
-    for (size_t i = from; i < args.size(); ++i)
-    {
-        const std::string& a = args[i];
-        if (a.size() > 1 && a[0] == '-')
-        {
-            std::string key = a, value;
-            bool inline_ = false;
-            if (auto eq = a.find('='); eq != std::string::npos)
-            {
-                key = a.substr(0, eq);
-                value = a.substr(eq + 1);
-                inline_ = true;
-            }
-            if (std::find(known.begin(), known.end(), key) == known.end())
-                throw std::invalid_argument("unknown option " + key);
-            if (!inline_)
-            {
-                if (i + 1 >= args.size())
-                    throw std::invalid_argument(key + " needs a value");
-                value = args[++i];
-            }
-            parsed.options[key == "-o" ? "--out" : key] = value;
-        }
-        else
-            parsed.positional.push_back(a);
-    }
-    return parsed;
+    std::vector<cli::OptionSpec> specs;
+    for (const auto& k : known)
+        specs.push_back({k.c_str(), true, k == "out" ? 'o' : char(0)});
+    return cli::ParseArgs(std::vector<std::string>(args.begin() + long(from), args.end()), specs);
 }
 
 std::string Need(const Args& a, const std::string& key)
 {
-    auto it = a.options.find(key);
-    if (it == a.options.end() || it->second.empty())
-        throw std::invalid_argument(key + " is required");
-    return it->second;
+    auto v = a.value(key);
+    if (!v || v->empty())
+        throw std::invalid_argument("--" + key + " is required");
+    return *v;
 }
 
 void Report(std::ostream& out, const WrittenBundle& b)
@@ -337,11 +313,10 @@ int List(const Args& a, std::ostream& out, std::ostream& err)
     if (a.positional.size() != 1)
         throw std::invalid_argument("list takes one FILE");
     uint64_t offset = Const::BundleHeadByteCount;
-    if (auto it = a.options.find("--offset"); it != a.options.end())
+    if (auto v = a.value("offset"))
     {
-        auto [p, ec] = std::from_chars(it->second.data(), it->second.data() + it->second.size(),
-                                       offset);
-        if (ec != std::errc() || p != it->second.data() + it->second.size())
+        auto [p, ec] = std::from_chars(v->data(), v->data() + v->size(), offset);
+        if (ec != std::errc() || p != v->data() + v->size())
             throw std::invalid_argument("--offset needs a number");
     }
     std::string bytes = ReadFile(a.positional[0]);
@@ -375,33 +350,33 @@ int PackCommand(const std::vector<std::string>& args, std::ostream& out, std::os
     {
         if (mode == "bundle")
         {
-            Args a = ParseArgs(args, 1, {"--name", "--out", "-o"});
+            Args a = ParseArgs(args, 1, {"name", "out"});
             if (a.positional.size() != 1)
                 throw std::invalid_argument("bundle takes one DIR");
-            Report(out, PackFolder(a.positional[0], Need(a, "--name"), Need(a, "--out")));
+            Report(out, PackFolder(a.positional[0], Need(a, "name"), Need(a, "out")));
             return 0;
         }
         if (mode == "scripts")
         {
-            Args a = ParseArgs(args, 1, {"--out", "-o", "--bits"});
+            Args a = ParseArgs(args, 1, {"out", "bits"});
             if (a.positional.size() != 1)
                 throw std::invalid_argument("scripts takes one DIR");
             ScriptOptions options;
-            if (auto it = a.options.find("--bits"); it != a.options.end())
+            if (auto bits = a.value("bits"))
             {
-                if (it->second == "32")
+                if (*bits == "32")
                     options.bits64 = false;
-                else if (it->second == "64")
+                else if (*bits == "64")
                     options.bits32 = false;
-                else if (it->second != "both")
+                else if (*bits != "both")
                     throw std::invalid_argument("--bits takes 32, 64 or both");
             }
-            for (const auto& b : PackScripts(a.positional[0], Need(a, "--out"), options))
+            for (const auto& b : PackScripts(a.positional[0], Need(a, "out"), options))
                 Report(out, b);
             return 0;
         }
         if (mode == "list")
-            return List(ParseArgs(args, 1, {"--offset"}), out, err);
+            return List(ParseArgs(args, 1, {"offset"}), out, err);
         throw std::invalid_argument("unknown pack mode '" + mode + "'");
     }
     catch (const std::invalid_argument& e)

@@ -1,7 +1,7 @@
 // `tessary run PACKAGE`: boots a game package headless and runs its frames.
 //
-//   1. the package is checked and the engine made from its folders, DIR being the writable
-//      persistent-data folder;
+//   1. the package is checked and the engine made from its folders (absolute paths), DIR
+//      being the writable persistent-data folder;
 //   2. the start-up component types are registered, the platform's native bridge is put on
 //      an object of its own, and the first scene of the build is loaded at once;
 //   3. frames run at a fixed dt (or as the wall clock goes with --realtime), each preceded by
@@ -9,13 +9,26 @@
 //      Engine.Application.Quit;
 //   4. the shutdown flag is set and the world torn down, so no script runs during teardown.
 //
-// The boot counts as done when a launcher script's "Start" has returned. An error or
-// exception line logged before that ends the run at once with exit code 1. Lua `print`
-// writes to `out`; the engine log goes to stderr.
+// The boot counts as done when a launcher script's "Start" has returned. It fails, ending the
+// run at once with exit code 1 and the cause, when an error or exception line is logged while
+// the launcher starts, or when a scene fails to load before then. After the boot, errors are
+// the game's: the closing summary counts uncaught script errors (exception lines and failed
+// timer callbacks) and error lines, and --strict makes any of them fail the run. SIGINT and
+// SIGTERM quit through the application's quit path and exit 130 / 143 after the summary.
+//
+// Native messages wait, in order, until the launcher's first frame (which creates the Lua
+// host) is over, so that none creates the host before the install check. Events that nothing
+// can hear yet are reported as warnings. Lua `print` writes to `out`; the engine log goes to
+// stderr.
 #include "Run.h"
 
+#include "Args.h"
+
+#include <csignal>
 #include <cctype>
 #include <chrono>
+#include <cstdint>
+#include <deque>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -27,11 +40,13 @@
 #include <sstream>
 #include <thread>
 
+#include "Framework/LuaBehaviour/LuaBehaviour.h"
 #include "Framework/Platform/NativeBridge.h"
 #include "Framework/Platform/NativeMessage.h"
 #include "Framework/Utils/ApplicationUtil.h"
 #include "Framework/Utils/NativeConfigManager.h"
 #include "Framework/Utils/TextUtil.h"
+#include "Framework/Utils/TimerManager.h"
 #include "Modules/Launcher/GamePackage.h"
 #include "Modules/Launcher/Launcher.h"
 #include "ScriptHost/XLuaManager.h"
@@ -82,7 +97,8 @@ int LuaPrint(lua_State* L)
 const char* kUsage =
     "usage: tessary run PACKAGE [options]\n"
     "\n"
-    "  --data DIR         persistent-data folder (default: $XDG_DATA_HOME/tessary/<package>)\n"
+    "  --data DIR         persistent-data folder (default: one per package, in\n"
+    "                     $XDG_DATA_HOME/tessary/<package name>-<hash of its absolute path>)\n"
     "  --frames N         stop after N frames (default: run until the scripts quit)\n"
     "  --dt SECONDS       unscaled frame time (default 1/60); with --realtime, the frame pace\n"
     "  --time-scale X     the game's time scale at start (default 1)\n"
@@ -92,13 +108,16 @@ const char* kUsage =
     "                       focus true|false, deeplink URL, lowmemory, quit, message TEXT\n"
     "  --platform NAME    Android (default), IPhonePlayer or LinuxPlayer: the platform the\n"
     "                     game runs as, which picks the native bridge\n"
+    "  --strict           fail the run (exit 1) when any script error or error line was\n"
+    "                     logged, also after the boot\n"
+    "  -h, --help         this text\n"
     "\n"
-    "exit codes: 0 ran to the end, 1 the package or its boot failed, 2 bad arguments\n";
+    "Options take their value as --opt VALUE or --opt=VALUE. The last stderr line sums the\n"
+    "run up: frames, how it ended, uncaught script errors and error lines.\n"
+    "\n"
+    "exit codes: 0 ran to the end, 1 the package or its boot failed (or --strict saw\n"
+    "errors), 2 bad arguments, 130 / 143 ended by SIGINT / SIGTERM\n";
 
-struct UsageError : std::runtime_error
-{
-    using std::runtime_error::runtime_error;
-};
 
 struct PlannedEvent
 {
@@ -118,6 +137,7 @@ struct Options
     bool realtime = false;
     std::optional<fs::path> events;
     std::string platform = "Android";
+    bool strict = false;
 };
 
 double Number(const std::string& option, const std::string& text)
@@ -137,64 +157,57 @@ double Number(const std::string& option, const std::string& text)
     return v;
 }
 
-Options Parse(const std::vector<std::string>& args)
+const std::vector<OptionSpec> kRunOptions = {
+    {"data", true}, {"frames", true}, {"dt", true}, {"time-scale", true}, {"realtime", false},
+    {"events", true}, {"platform", true}, {"strict", false}, {"help", false, 'h'}};
+
+Options Parse(const Args& a)
 {
     Options o;
-    bool havePackage = false;
-    for (size_t i = 0; i < args.size(); ++i)
+    for (const auto& [name, text] : a.options)
     {
-        const std::string& a = args[i];
-        auto value = [&]() -> const std::string& {
-            if (i + 1 >= args.size())
-                throw UsageError(a + " wants a value");
-            return args[++i];
-        };
-        if (a == "--data")
-            o.data = value();
-        else if (a == "--frames")
+        if (name == "data")
+            o.data = text;
+        else if (name == "frames")
         {
-            double n = Number(a, value());
+            double n = Number("--frames", text);
             // Bounded before the cast: converting a huge or non-finite double is undefined.
             if (!(n >= 1 && n <= 1e15) || n != double(long(n)))
                 throw UsageError("--frames wants a whole number of at least 1");
             o.frames = long(n);
         }
-        else if (a == "--dt")
+        else if (name == "dt")
         {
-            o.dt = float(Number(a, value()));
+            o.dt = float(Number("--dt", text));
             // Infinity (also a value past float's range) would hang the first frame.
             if (!(o.dt > 0) || !std::isfinite(o.dt))
                 throw UsageError("--dt wants a positive number of seconds");
         }
-        else if (a == "--time-scale")
+        else if (name == "time-scale")
         {
-            o.timeScale = float(Number(a, value()));
+            o.timeScale = float(Number("--time-scale", text));
             if (!(o.timeScale >= 0) || !std::isfinite(o.timeScale))
                 throw UsageError("--time-scale wants a number of 0 or more");
         }
-        else if (a == "--realtime")
+        else if (name == "realtime")
             o.realtime = true;
-        else if (a == "--events")
-            o.events = value();
-        else if (a == "--platform")
+        else if (name == "events")
+            o.events = text;
+        else if (name == "platform")
         {
-            o.platform = value();
+            o.platform = text;
             if (o.platform != "Android" && o.platform != "IPhonePlayer" &&
                 o.platform != "LinuxPlayer")
                 throw UsageError("--platform wants Android, IPhonePlayer or LinuxPlayer");
         }
-        else if (a.starts_with("--"))
-            throw UsageError("unknown option " + a);
-        else if (!havePackage)
-        {
-            o.package = a;
-            havePackage = true;
-        }
-        else
-            throw UsageError("one package only (also got '" + a + "')");
+        else if (name == "strict")
+            o.strict = true;
     }
-    if (!havePackage)
+    if (a.positional.empty())
         throw UsageError("no package given");
+    if (a.positional.size() > 1)
+        throw UsageError("one package only (also got '" + a.positional[1] + "')");
+    o.package = a.positional[0];
     return o;
 }
 
@@ -276,13 +289,83 @@ fs::path DefaultDataFolder(const fs::path& package)
         base = fs::path(home) / ".local" / "share";
     else
         throw UsageError("no --data folder given and neither XDG_DATA_HOME nor HOME is set");
-    fs::path name = fs::weakly_canonical(package).filename();
+    // Named after the package and its absolute path, so that two packages in folders of the
+    // same name keep apart (FNV-1a: the same name on every run and build).
+    fs::path absolute = fs::weakly_canonical(fs::absolute(package));
+    std::string name = absolute.filename().string();
     if (name.empty())
         name = "package";
-    return base / "tessary" / name;
+    uint64_t hash = 14695981039346656037ull;
+    for (unsigned char c : absolute.string())
+        hash = (hash ^ c) * 1099511628211ull;
+    char hex[17];
+    std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(hash));
+    return base / "tessary" / (name + "-" + std::string(hex, 12));
 }
 
-void Deliver(const PlannedEvent& e)
+volatile std::sig_atomic_t g_signal = 0;
+
+extern "C" void OnSignal(int sig)
+{
+    g_signal = sig;
+}
+
+// SIGINT and SIGTERM end the run between frames; a second one acts at once (SA_RESETHAND).
+struct SignalHandlers
+{
+    struct sigaction oldInt{}, oldTerm{};
+    SignalHandlers()
+    {
+        g_signal = 0;
+        struct sigaction sa{};
+        sa.sa_handler = OnSignal;
+        sigemptyset(&sa.sa_mask);
+        sa.sa_flags = SA_RESETHAND;
+        sigaction(SIGINT, &sa, &oldInt);
+        sigaction(SIGTERM, &sa, &oldTerm);
+    }
+    ~SignalHandlers()
+    {
+        sigaction(SIGINT, &oldInt, nullptr);
+        sigaction(SIGTERM, &oldTerm, nullptr);
+    }
+};
+
+// What the player keeps of a run while its frames go.
+struct RunState
+{
+    std::optional<std::string> bootError;
+    bool launching = false;
+    bool booted = false;
+    size_t scriptErrors = 0; // exception lines and failed timer callbacks
+    size_t errorLines = 0;   // error and assert lines
+    size_t timerFailuresAtStart = 0;
+    std::deque<std::string> waitingMessages;
+    bool warnedEarlyHost = false;
+    long frame = 0;
+};
+
+void Warn(std::ostream& err, const RunState& run, const std::string& text)
+{
+    err << "tessary run: warning: frame " << run.frame << ": " << text << "\n";
+}
+
+void SendMessageNow(const std::string& message, RunState& run, std::ostream& err)
+{
+    try
+    {
+        if (SendNativeMessage(message) == 0)
+            Warn(err, run, "native message '" + message + "' dropped: the platform " +
+                    engine::Application::platform() + " has no native bridge");
+    }
+    catch (const std::exception& e)
+    {
+        // As the engine does for a message handler that throws.
+        engine::Debug::LogException(e.what(), "in OnNativeMessage");
+    }
+}
+
+void Deliver(const PlannedEvent& e, RunState& run, std::ostream& err)
 {
     switch (e.kind)
     {
@@ -290,51 +373,76 @@ void Deliver(const PlannedEvent& e)
         engine::Application::RaiseFocus(e.focused);
         break;
     case PlannedEvent::Kind::DeepLink:
+        if (engine::Application::deepLinkActivated().Count() == 0)
+            Warn(err, run, "deep link '" + e.argument + "' arrived before anything listens for deep links");
         engine::Application::RaiseDeepLink(e.argument);
         break;
     case PlannedEvent::Kind::LowMemory:
+        if (engine::Application::lowMemory().Count() == 0)
+            Warn(err, run, "low-memory event arrived before anything listens for it");
         engine::Application::RaiseLowMemory();
         break;
     case PlannedEvent::Kind::Quit:
         engine::Application::Quit();
         break;
     case PlannedEvent::Kind::Message:
-        SendNativeMessage(e.argument);
+        if (run.booted)
+            SendMessageNow(e.argument, run, err);
+        else
+            run.waitingMessages.push_back(e.argument);
         break;
     }
 }
 
 // Runs the booted world; returns the exit code.
 int RunFrames(engine::Engine& world, const Options& o, std::multimap<long, PlannedEvent>& plan,
-    const std::optional<std::string>& bootError, const bool& booted, std::ostream& err)
+    RunState& run, std::ostream& err)
 {
     using Clock = std::chrono::steady_clock;
     const auto start = Clock::now();
-    long frame = 0;
-    while (o.frames == 0 || frame < o.frames)
+    long& frame = run.frame;
+    while ((o.frames == 0 || frame < o.frames) && !g_signal)
     {
         ++frame;
         auto [first, last] = plan.equal_range(frame);
         for (auto it = first; it != last; ++it)
-            Deliver(it->second);
+            Deliver(it->second, run, err);
         if (o.realtime)
             std::this_thread::sleep_until(start + std::chrono::duration<double>(o.dt * double(frame)));
         world.Step(o.dt);
-        if (bootError)
+        if (run.bootError)
         {
-            err << "tessary run: the boot failed at frame " << frame << ": " << *bootError << "\n";
+            err << "tessary run: the boot failed at frame " << frame << ": " << *run.bootError << "\n";
             return 1;
         }
         if (world.quitRequested())
             break;
     }
-    if (!booted && !world.quitRequested())
+    const int sig = g_signal;
+    if (sig)
+        engine::Application::Quit(); // the quit handlers, then the shutdown flag at teardown
+    if (!run.waitingMessages.empty())
+        Warn(err, run, std::to_string(run.waitingMessages.size()) +
+                " native message(s) never delivered: the launcher did not start");
+    run.scriptErrors += TimerManager::failedCallbacks - run.timerFailuresAtStart;
+    const char* ending = sig == SIGINT ? "interrupted (SIGINT)"
+                         : sig == SIGTERM ? "terminated (SIGTERM)"
+                         : world.quitRequested() ? "quit"
+                                                 : "frame limit reached";
+    if (!run.booted && !sig && !world.quitRequested())
     {
         err << "tessary run: no launcher script started within " << frame << " frames\n";
         return 1;
     }
-    err << "tessary run: " << frame << " frames, "
-        << (world.quitRequested() ? "quit" : "frame limit reached") << "\n";
+    err << "tessary run: " << frame << " frames, " << ending << "; " << run.scriptErrors
+        << " script errors, " << run.errorLines << " error lines\n";
+    if (sig)
+        return 128 + sig;
+    if (o.strict && run.scriptErrors + run.errorLines > 0)
+    {
+        err << "tessary run: failed (--strict): errors were logged\n";
+        return 1;
+    }
     return 0;
 }
 
@@ -348,16 +456,16 @@ int RunCommand(const std::vector<std::string>& args, std::ostream& out, std::ost
     GamePackage package;
     try
     {
-        for (const auto& a : args)
-            if (a == "--help" || a == "-h")
-            {
-                out << kUsage;
-                return 0;
-            }
-        o = Parse(args);
+        Args parsed = ParseArgs(args, kRunOptions);
+        if (parsed.has("help"))
+        {
+            out << kUsage;
+            return 0;
+        }
+        o = Parse(parsed);
         if (o.events)
             plan = ReadEvents(*o.events);
-        data = o.data ? *o.data : DefaultDataFolder(o.package);
+        data = fs::absolute(o.data ? *o.data : DefaultDataFolder(o.package));
     }
     catch (const UsageError& e)
     {
@@ -366,7 +474,7 @@ int RunCommand(const std::vector<std::string>& args, std::ostream& out, std::ost
     }
     try
     {
-        package = GamePackage::Open(o.package);
+        package = GamePackage::Open(fs::absolute(o.package));
     }
     catch (const std::exception& e)
     {
@@ -383,8 +491,9 @@ int RunCommand(const std::vector<std::string>& args, std::ostream& out, std::ost
         config.realtimeClock = o.realtime;
         config.platform = o.platform;
         // Declared before the world, whose teardown still logs through the handler below.
-        std::optional<std::string> bootError;
-        bool booted = false;
+        RunState run;
+        run.timerFailuresAtStart = TimerManager::failedCallbacks;
+        SignalHandlers signals;
         engine::Engine world(config);
         // Torn down before the world: the application is shutting down, so destruction
         // handlers run no scripts, also when a frame threw.
@@ -401,26 +510,59 @@ int RunCommand(const std::vector<std::string>& args, std::ostream& out, std::ost
 
         // Errors while the launcher starts (install check, Lua host, entry script, launcher
         // script) end the boot; earlier ones (a splash picture that does not load) leave the
-        // start-up going, and later ones are the game's.
-        bool launching = false;
+        // start-up going, and later ones are the game's. All are counted for the summary.
         engine::Application::logMessageReceived().Add(
             [&](const std::string& message, const std::string&, engine::LogType type) {
-                if (!launching || booted || bootError || type == engine::LogType::Log ||
+                if (type == engine::LogType::Exception)
+                    ++run.scriptErrors;
+                else if (type == engine::LogType::Error || type == engine::LogType::Assert)
+                    ++run.errorLines;
+                if (!run.launching || run.booted || run.bootError || type == engine::LogType::Log ||
                     type == engine::LogType::Warning)
                     return;
-                bootError = message;
+                run.bootError = message;
             });
+        // A scene the boot needs that does not load would leave the splash waiting for ever.
+        world.sceneLoadFailed.Add([&](const std::string& name, const std::string& cause) {
+            if (!run.booted && !run.bootError)
+                run.bootError = "the scene '" + name + "' couldn't be loaded: " + cause;
+        });
         // The launcher events outlive this run; their handlers must not outlive these flags.
         struct Unsubscribe
         {
             engine::Event<Launcher&>::Token starting, launched;
+            engine::Event<const engine::Object*>::Token created;
             ~Unsubscribe()
             {
                 Launcher::starting().Remove(starting);
                 Launcher::launched().Remove(launched);
+                XLuaManager::created().Remove(created);
             }
-        } unsubscribe{Launcher::starting().Add([&](Launcher&) { launching = true; }),
-                      Launcher::launched().Add([&](Launcher&) { booted = true; })};
+        } unsubscribe{Launcher::starting().Add([&](Launcher&) { run.launching = true; }),
+            Launcher::launched().Add([&](Launcher&) {
+                run.booted = true;
+                // The launcher's first frame made the Lua host: the waiting messages go now.
+                while (!run.waitingMessages.empty())
+                {
+                    std::string message = std::move(run.waitingMessages.front());
+                    run.waitingMessages.pop_front();
+                    SendMessageNow(message, run, err);
+                }
+            }),
+            XLuaManager::created().Add([&](const engine::Object* requester) {
+                if (run.launching || run.warnedEarlyHost)
+                    return;
+                run.warnedEarlyHost = true;
+                std::string who = requester ? "'" + requester->name() + "'" : "a component";
+                if (auto* lb = dynamic_cast<const LuaBehaviour*>(requester))
+                    who = "the LuaBehaviour on '" + lb->gameObject()->name() + "' (scriptFile '" +
+                          lb->scriptFile + "')";
+                else if (auto* c = dynamic_cast<const engine::Component*>(requester))
+                    who = "a component on '" + c->gameObject()->name() + "'";
+                Warn(err, run, "the Lua host was created by " + who +
+                        " before the launcher's install check ran; scripts of an older build in "
+                        "the local cache may run. Keep the launcher alone in its scene.");
+            })};
 
         auto bridgeObject = engine::GameObject::Create("NativeBridge");
         engine::Object::DontDestroyOnLoad(bridgeObject);
@@ -429,10 +571,10 @@ int RunCommand(const std::vector<std::string>& args, std::ostream& out, std::ost
         NativeBridgeLua::getLuaEnv = [] { return XLuaManager::Instance()->GetLuaEnv(); };
 
         engine::SceneManager::LoadScene(package.firstScene());
-        if (bootError)
-            err << "tessary run: the boot failed: " << *bootError << "\n";
+        if (run.bootError)
+            err << "tessary run: the boot failed: " << *run.bootError << "\n";
         else
-            code = RunFrames(world, o, plan, bootError, booted, err);
+            code = RunFrames(world, o, plan, run, err);
     }
     catch (const std::exception& e)
     {
@@ -445,6 +587,11 @@ int RunCommand(const std::vector<std::string>& args, std::ostream& out, std::ost
     out << std::flush;
     g_printOut = nullptr;
     return code;
+}
+
+void PrintRunUsage(std::ostream& out)
+{
+    out << kUsage;
 }
 
 } // namespace tessary::cli

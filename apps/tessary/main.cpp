@@ -13,11 +13,13 @@ void PrintHelp(std::ostream& out)
     out << "usage: tessary <command> [args]\n"
            "\n"
            "commands:\n"
-           "  run PACKAGE   boot a game package headless\n"
-           "  pack ...      build bundle files\n"
-           "  help          this text\n"
-           "\n";
-    tessary::pack::PrintPackUsage(out);
+           "  run PACKAGE [options]   boot a game package headless\n"
+           "  pack MODE ...           build bundle files (modes: bundle, scripts, list)\n"
+           "  help [COMMAND]          this text, or the options of run or pack\n"
+           "\n"
+           "  --version               the version of this tool\n"
+           "\n"
+           "'tessary help run' and 'tessary help pack' list each command's options.\n";
 }
 
 } // namespace
@@ -32,10 +34,31 @@ int main(int argc, char** argv)
     }
     std::string command = args.front();
     args.erase(args.begin());
+    if (command == "--version" || command == "version")
+    {
+        std::cout << "tessary " << TESSARY_VERSION << "\n";
+        return 0;
+    }
     if (command == "help" || command == "--help" || command == "-h")
     {
-        PrintHelp(std::cout);
-        return 0;
+        if (args.empty())
+        {
+            PrintHelp(std::cout);
+            return 0;
+        }
+        if (args.front() == "run")
+        {
+            tessary::cli::PrintRunUsage(std::cout);
+            return 0;
+        }
+        if (args.front() == "pack")
+        {
+            tessary::pack::PrintPackUsage(std::cout);
+            return 0;
+        }
+        std::cerr << "tessary: no help on '" << args.front() << "'\n\n";
+        PrintHelp(std::cerr);
+        return 2;
     }
     if (command == "pack")
         return tessary::pack::PackCommand(args, std::cout, std::cerr);

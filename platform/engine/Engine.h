@@ -76,6 +76,9 @@ public:
     Event<> renderPhase;
     // Raised after a scene finished loading, with its name.
     Event<const std::string&> sceneLoaded;
+    // Raised when a requested scene cannot be loaded (missing, unreadable or malformed), with
+    // its name and the cause; the error line is logged first. The loaded scenes stay.
+    Event<const std::string&, const std::string&> sceneLoadFailed;
 
     // Every component registered in the world, in creation order (alive or pending destroy;
     // destroyed ones leave the list between phases). Transforms are not in it.

@@ -93,7 +93,9 @@ void SceneManager::LoadScene(const std::string& name)
     std::error_code ec;
     if (!ValidSceneName(name) || !std::filesystem::is_regular_file(path, ec))
     {
-        Debug::LogError("Scene '" + name + "' couldn't be loaded: there is no scene of that name");
+        const std::string cause = "there is no scene of that name";
+        Debug::LogError("Scene '" + name + "' couldn't be loaded: " + cause);
+        Engine::Current().sceneLoadFailed.RaiseGuarded(LogEventError("a scene-failed handler"), name, cause);
         return;
     }
     im.pendingScene = name;
@@ -129,11 +131,13 @@ bool Engine::Impl::loadSceneNow(const std::string& name)
     catch (const std::exception& e)
     {
         Debug::LogError("Scene '" + name + "' couldn't be loaded: " + e.what());
+        engine.sceneLoadFailed.RaiseGuarded(LogEventError("a scene-failed handler"), name, std::string(e.what()));
         return false;
     }
     if (auto problem = CheckScene(doc); !problem.empty())
     {
         Debug::LogError("Scene '" + name + "' couldn't be loaded: " + problem);
+        engine.sceneLoadFailed.RaiseGuarded(LogEventError("a scene-failed handler"), name, problem);
         return false;
     }
 

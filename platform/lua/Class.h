@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "lua/Stack.h"
+#include "lua/Doc.h"
 
 namespace lua {
 
@@ -60,13 +61,20 @@ class Class : private detail::ClassBuilder
 {
 public:
     // `path`: "Engine.GameObject", "Native.SingletonManager"; the last part is the class name.
-    Class(lua_State* L, std::string_view path) : ClassBuilder(L, path, Type()) {}
+    Class(lua_State* L, std::string_view path) : ClassBuilder(L, path, Type()), m_path(path)
+    {
+        if constexpr (!std::is_void_v<Base>)
+            Note(doc::Kind::Class, "", &doc::BaseSignature<Base>);
+        else
+            Note(doc::Kind::Class, "", nullptr);
+    }
 
     // Instance method: a member function, or any callable whose first parameter is the
     // receiver (T&, const T&, T*, std::shared_ptr<T>).
     template <class F, class... D>
     Class& Method(const char* name, F f, Defaults<D...> d = {})
     {
+        Note(doc::Kind::Method, name, &doc::MethodSignature<T, F>, sizeof...(D));
         AddMethod(name, detail::MakeMethod<T>(std::move(f), std::move(d)));
         return *this;
     }
@@ -74,6 +82,7 @@ public:
     template <class F, class... D>
     Class& Static(const char* name, F f, Defaults<D...> d = {})
     {
+        Note(doc::Kind::Static, name, &doc::StaticSignature<F>, sizeof...(D));
         AddStatic(name, detail::MakeStatic(std::move(f), std::move(d)));
         return *this;
     }
@@ -96,6 +105,7 @@ public:
     template <class... A>
     Class& Constructor()
     {
+        Note(doc::Kind::Constructor, "", &doc::StaticSignature<void (*)(A...)>);
         AddConstructor(
             detail::MakeStatic([](A... a) { return std::make_shared<T>(std::forward<A>(a)...); }));
         return *this;
@@ -105,6 +115,7 @@ public:
     template <class F, class... D>
     Class& Factory(F f, Defaults<D...> d = {})
     {
+        Note(doc::Kind::Constructor, "", &doc::StaticSignature<F>, sizeof...(D));
         AddConstructor(detail::MakeStatic(std::move(f), std::move(d)));
         return *this;
     }
@@ -114,12 +125,14 @@ public:
     template <class G>
     Class& Property(const char* name, G getter)
     {
+        Note(doc::Kind::Property, name, &doc::GetterType<T, G>, 0, "read-only");
         AddGetter(name, detail::MakeMethod<T>(std::move(getter)), false);
         return *this;
     }
     template <class G, class S>
     Class& Property(const char* name, G getter, S setter)
     {
+        Note(doc::Kind::Property, name, &doc::GetterType<T, G>);
         AddGetter(name, detail::MakeMethod<T>(std::move(getter)), false);
         AddSetter(name, detail::MakeMethod<T>(std::move(setter)), false);
         return *this;
@@ -128,12 +141,14 @@ public:
     template <class G>
     Class& StaticProperty(const char* name, G getter)
     {
+        Note(doc::Kind::StaticProperty, name, &doc::StaticGetterType<G>, 0, "read-only");
         AddGetter(name, detail::MakeStatic(std::move(getter)), true);
         return *this;
     }
     template <class G, class S>
     Class& StaticProperty(const char* name, G getter, S setter)
     {
+        Note(doc::Kind::StaticProperty, name, &doc::StaticGetterType<G>);
         AddGetter(name, detail::MakeStatic(std::move(getter)), true);
         AddSetter(name, detail::MakeStatic(std::move(setter)), true);
         return *this;
@@ -144,6 +159,8 @@ public:
     Class& Field(const char* name, V B::*field)
     {
         static_assert(std::is_base_of_v<B, T>);
+        Note(doc::Kind::Property, name, &doc::ValueTypeName<std::remove_cv_t<V>>, 0,
+            std::is_const_v<V> ? "read-only" : "");
         AddGetter(name, detail::MakeMethod<T>(FieldGetter<V, B>(field)), false);
         if constexpr (!std::is_const_v<V>)
             AddSetter(name, detail::MakeMethod<T>(FieldSetter<V, B>(field)), false);
@@ -153,6 +170,7 @@ public:
     Class& ReadOnlyField(const char* name, V B::*field)
     {
         static_assert(std::is_base_of_v<B, T>);
+        Note(doc::Kind::Property, name, &doc::ValueTypeName<std::remove_cv_t<V>>, 0, "read-only");
         AddGetter(name, detail::MakeMethod<T>(FieldGetter<V, B>(field)), false);
         return *this;
     }
@@ -161,6 +179,8 @@ public:
     template <class V>
     Class& StaticField(const char* name, V* var)
     {
+        Note(doc::Kind::StaticProperty, name, &doc::ValueTypeName<std::remove_cv_t<V>>, 0,
+            std::is_const_v<V> ? "read-only" : "");
         if constexpr (detail::ValueType<std::remove_cv_t<V>>)
             AddGetter(
                 name, detail::MakeStatic([var]() -> std::remove_cv_t<V> { return *var; }), true);
@@ -180,6 +200,7 @@ public:
     template <class V>
     Class& Constant(const char* name, const V& value)
     {
+        Note(doc::Kind::Constant, name, &doc::ValueTypeName<V>);
         PushClassTable();
         detail::PushAs<const V&>(m_L, value);
         detail::RawSetField(m_L, -2, name);
@@ -192,6 +213,7 @@ public:
     Class& Enum(const char* name, std::initializer_list<std::pair<const char*, E>> values)
     {
         AddEnumTable(name, detail::FillEnum<E>(name, values));
+        Note(doc::Kind::Enum, name, nullptr, 0, doc::EnumValues(detail::EnumOf<E>()));
         return *this;
     }
 
@@ -201,6 +223,7 @@ public:
     Class& Interface()
     {
         static_assert(std::is_base_of_v<I, T>, "I must be a base class of T");
+        Note(doc::Kind::Class, "", &doc::InterfaceSignature<I>);
         detail::AddInterface(detail::TypeOf<T>(), detail::TypeOf<I>(),
             [](void* p) -> void* { return static_cast<I*>(static_cast<T*>(p)); });
         Changed();
@@ -211,16 +234,27 @@ public:
     // throw (lua::Check, ArgError...) are reported like those of other members.
     Class& Raw(const char* name, lua_CFunction f)
     {
+        Note(doc::Kind::Method, name, &doc::RawSignature);
         AddRaw(name, f, false);
         return *this;
     }
     Class& RawStatic(const char* name, lua_CFunction f)
     {
+        Note(doc::Kind::Static, name, &doc::RawSignature);
         AddRaw(name, f, true);
         return *this;
     }
 
 private:
+    void Note(doc::Kind kind, const char* name, std::string (*signature)(size_t),
+        size_t defaults = 0, std::string detail = {})
+    {
+        if (doc::Recording())
+            doc::Record({std::string(m_path), kind, name, signature, defaults, std::move(detail)});
+    }
+
+    std::string_view m_path;
+
     static detail::TypeInfo& Type()
     {
         detail::TypeInfo& t = detail::TypeOf<T>();
@@ -283,8 +317,11 @@ void Enum(
     lua_State* L, std::string_view path, std::initializer_list<std::pair<const char*, E>> values)
 {
     auto dot = path.rfind('.');
-    detail::DefineEnum(L, path,
-        detail::FillEnum<E>(dot == std::string_view::npos ? path : path.substr(dot + 1), values));
+    const std::string_view name = dot == std::string_view::npos ? path : path.substr(dot + 1);
+    detail::DefineEnum(L, path, detail::FillEnum<E>(name, values));
+    if (doc::Recording())
+        doc::Record({std::string(dot == std::string_view::npos ? std::string_view() : path.substr(0, dot)),
+            doc::Kind::Enum, std::string(name), nullptr, 0, doc::EnumValues(detail::EnumOf<E>())});
 }
 
 } // namespace lua

@@ -247,6 +247,111 @@ int ClassCall(lua_State* L)
     return Guarded(L, sd, m, [&] { return m->Invoke(L, 2); });
 }
 
+// pairs(t): t's metatable's __pairs(t) when it has one, else the built-in pairs (upvalue 1).
+int PairsEntry(lua_State* L)
+{
+    if (luaL_getmetafield(L, 1, "__pairs"))
+    {
+        lua_pushvalue(L, 1);
+        lua_call(L, 1, 3);
+        return 3;
+    }
+    lua_pushvalue(L, lua_upvalueindex(1));
+    lua_insert(L, 1);
+    lua_call(L, lua_gettop(L) - 1, 3);
+    return 3;
+}
+
+int IndexFn(lua_State* L) // (t, k) -> t[k]
+{
+    lua_gettable(L, 1);
+    return 1;
+}
+
+// pairs(Class): every member name, own and inherited. Statics, constants and enums give what
+// Class[name] gives, methods their function (Class.Method(obj, ...)), static properties their
+// current value, instance properties the text "property".
+int ClassPairs(lua_State* L)
+{
+    auto* sd = static_cast<StateData*>(lua_touserdata(L, lua_upvalueindex(1)));
+    const TypeInfo* type = UpType(L);
+    lua_settop(L, 1);
+    lua_newtable(L); // [2] the listing
+    auto addIfMissing = [&](int valueIdx) { // [-1] key; the value at valueIdx
+        const int v = lua_gettop(L) + valueIdx + 1;
+        lua_pushvalue(L, -1);
+        lua_rawget(L, 2);
+        const bool present = !lua_isnil(L, -1);
+        lua_pop(L, 1);
+        if (present)
+            return;
+        lua_pushvalue(L, -1);
+        lua_pushvalue(L, v);
+        lua_rawset(L, 2);
+    };
+    ClassSlot& flat = FlatSlot(L, sd, type);
+    const int flatMethods = flat.flatMethods, flatGetters = flat.flatGetters;
+    for (const TypeInfo* t = type; t; t = t->parent)
+    {
+        const int classTable = sd->Slot(*t).classTable;
+        if (classTable == LUA_NOREF)
+            continue;
+        lua_rawgeti(L, LUA_REGISTRYINDEX, classTable);
+        const int ct = lua_gettop(L);
+        for (lua_pushnil(L); lua_next(L, ct);) // [-2] key [-1] value
+        {
+            lua_pushvalue(L, -2);
+            addIfMissing(-2);
+            lua_pop(L, 2);
+        }
+        lua_pop(L, 1);
+        const int statics = sd->Slot(*t).staticGetters;
+        if (statics == LUA_NOREF)
+            continue;
+        lua_rawgeti(L, LUA_REGISTRYINDEX, statics);
+        const int st = lua_gettop(L);
+        for (lua_pushnil(L); lua_next(L, st);) // [-2] key [-1] member
+        {
+            lua_pop(L, 1);
+            lua_pushcfunction(L, IndexFn);
+            lua_pushvalue(L, 1);
+            lua_pushvalue(L, -3);
+            if (lua_pcall(L, 2, 1, 0) != 0) // a getter that fails still names its property
+            {
+                lua_pop(L, 1);
+                lua_pushliteral(L, "property");
+            }
+            lua_pushvalue(L, -2); // [-3] key [-2] value [-1] key
+            addIfMissing(-2);
+            lua_pop(L, 2);
+        }
+        lua_pop(L, 1);
+    }
+    for (int src : {flatMethods, flatGetters})
+    {
+        if (src == LUA_NOREF)
+            continue;
+        lua_rawgeti(L, LUA_REGISTRYINDEX, src);
+        const int ft = lua_gettop(L);
+        for (lua_pushnil(L); lua_next(L, ft);)
+        {
+            if (src == flatGetters)
+            {
+                lua_pop(L, 1);
+                lua_pushliteral(L, "property");
+            }
+            lua_pushvalue(L, -2);
+            addIfMissing(-2);
+            lua_pop(L, 2);
+        }
+        lua_pop(L, 1);
+    }
+    lua_getglobal(L, "next");
+    lua_pushvalue(L, 2);
+    lua_pushnil(L);
+    return 3;
+}
+
 int ClassToString(lua_State* L)
 {
     lua_pushfstring(L, "class %s", UpType(L)->name.c_str());
@@ -373,7 +478,8 @@ ClassBuilder::ClassBuilder(lua_State* L, std::string_view path, TypeInfo& type)
         PushPath(L, path); // [-1] class table
         lua_newtable(L);   // [-1] its metatable
         const std::pair<const char*, lua_CFunction> fns[] = {{"__index", ClassIndex},
-            {"__newindex", ClassNewIndex}, {"__call", ClassCall}, {"__tostring", ClassToString}};
+            {"__newindex", ClassNewIndex}, {"__call", ClassCall}, {"__tostring", ClassToString},
+            {"__pairs", ClassPairs}};
         for (auto& [name, fn] : fns)
         {
             lua_pushlightuserdata(L, m_sd);
@@ -749,6 +855,10 @@ State::State(Options options)
     lua_rawset(L, LUA_REGISTRYINDEX);
 
     luaL_openlibs(L);
+    // pairs honours __pairs (as Lua 5.2 does), so that pairs over a class table lists its members.
+    lua_getglobal(L, "pairs");
+    lua_pushcclosure(L, detail::PairsEntry, 1);
+    lua_setglobal(L, "pairs");
 
     // require: package.preload, then our loaders; nothing from the file system.
     lua_getglobal(L, "package");

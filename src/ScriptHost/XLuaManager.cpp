@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 #include <string_view>
+#include <utility>
 
 #include "Framework/Extension/AssetBundleManager.h"
 #include "Framework/LuaBehaviour/LuaBehaviour.h"
@@ -114,7 +115,33 @@ lua::Table AsTable(const lua::Ref& r)
 
 void XLuaManager::onInit()
 {
-    initLuaEnv();
+    try
+    {
+        initLuaEnv();
+    }
+    catch (...)
+    {
+        created().Raise(s_requester);
+        throw;
+    }
+    created().Raise(s_requester);
+}
+
+std::shared_ptr<XLuaManager> XLuaManager::InstanceFor(const engine::Object* requester)
+{
+    struct Requesting
+    {
+        const engine::Object* previous;
+        explicit Requesting(const engine::Object* r) : previous(std::exchange(s_requester, r)) {}
+        ~Requesting() { s_requester = previous; }
+    } requesting(requester);
+    return Instance();
+}
+
+engine::Event<const engine::Object*>& XLuaManager::created()
+{
+    static engine::Event<const engine::Object*> event;
+    return event;
 }
 
 void XLuaManager::initLuaEnv()

@@ -36,6 +36,7 @@
 #include <vector>
 
 #include "Framework/Singleton/MonoSingleton.h"
+#include "engine/Event.h"
 #include "lua/Lua.h"
 
 namespace tessary {
@@ -55,6 +56,13 @@ public:
         bool hasRet = false;     // the file returned a table
         bool isLuaClass = false; // that table (or its metatable chain) holds "__luaclass"
     };
+
+    // Instance() on behalf of `requester` (a script-bound component reaching the host from one
+    // of its handlers): when this call creates the host, created() names the requester.
+    static std::shared_ptr<XLuaManager> InstanceFor(const engine::Object* requester);
+    // Raised once per created host, after its entry script ran (or failed), with the object
+    // on whose behalf it was created (null when not known).
+    static engine::Event<const engine::Object*>& created();
 
     // Builds the state when it is missing (a failed start), then runs "Main.lua" again when
     // the host was disposed since it last ran. Does nothing otherwise.
@@ -148,6 +156,7 @@ private:
     std::vector<std::unique_ptr<lua::State>> retiredEnvs;
 
     static constexpr float GC_INTERVAL = 1.0f;
+    static inline const engine::Object* s_requester = nullptr;
 };
 
 } // namespace tessary

@@ -2,10 +2,14 @@
 // its stdout lines checked in order; then its events, arguments and failures.
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
+#include <thread>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -35,9 +39,12 @@ std::string Quote(const std::string& s)
     return q + "'";
 }
 
-Result Play(const TempDir& dir, const std::vector<std::string>& args)
+// `tessary run ARGS` (or, with `command` other than "run", `tessary COMMAND ARGS`), with
+// `env` ("NAME=value ...") in front; a run that hangs is ended after 60 s.
+Result Play(const TempDir& dir, const std::vector<std::string>& args, const std::string& env = "",
+    const std::string& command = "run")
 {
-    std::string cmd = Quote(kPlayer.string()) + " run";
+    std::string cmd = env + " timeout -s KILL 60 " + Quote(kPlayer.string()) + " " + command;
     for (const auto& a : args)
         cmd += " " + Quote(a);
     fs::path out = dir.path() / "stdout.txt", err = dir.path() / "stderr.txt";
@@ -230,6 +237,221 @@ TEST(PlayerTest, ADamagedSplashBundleDoesNotStopTheBoot)
     EXPECT_EQ(r.code, 0) << r.err;
     EXPECT_TRUE(InOrder(r.out, kDemoLines));
     EXPECT_NE(r.err.find("[Error]"), std::string::npos) << r.err;
+}
+
+} // namespace
+
+namespace {
+
+// The launcher script of the tests below: prints its start, quits after `quitAfter` frames.
+const char* kPrintingLauncher = R"(
+    local Launcher = {}
+    function Launcher:Start() print("launcher: Start") end
+    return Launcher
+)";
+
+const char* kMessageMain = R"(
+    print("main: fresh build")
+    NativeConfigManager = {}
+    function NativeConfigManager:GetScriptConfigKV(name, key, default) return default end
+    function OnGetNativeMessage(text) print("main: message " .. text) end
+)";
+
+// A message while the splash runs must wait for the install check, which deletes the scripts
+// an older build left in the local cache: else they run, and their bundle stays loaded.
+TEST(PlayerTest, MessagesDuringTheSplashWaitForTheLauncher)
+{
+    TempDir dir;
+    PackageFiles files = DefaultFiles();
+    files.scripts["Main.lua"] = kMessageMain;
+    files.scripts["Boot/Launcher.lua"] = kPrintingLauncher;
+    fs::path package = MakePackage(dir.path(), files);
+    // An older build's scripts in the local cache (no install marker for build 7).
+    WriteFile(dir.path() / "stale/Main.lua",
+        "print('main: STALE build')\nfunction OnGetNativeMessage(t) print('stale: ' .. t) end");
+    WriteFile(dir.path() / "stale/Boot/Launcher.lua", kPrintingLauncher);
+    tessary::pack::PackScripts(dir.path() / "stale", dir.path() / "data/LocalCache/AssetBundle");
+    WriteFile(dir.path() / "events.txt", "1 message first\n2 message second\n30 message late\n");
+
+    Result r = Play(dir, {package.string(), "--data", (dir.path() / "data").string(), "--frames",
+                             "40", "--events", (dir.path() / "events.txt").string()});
+    EXPECT_EQ(r.code, 0) << r.err;
+    for (const auto& line : r.out)
+        EXPECT_EQ(line.find("STALE"), std::string::npos) << line;
+    EXPECT_TRUE(InOrder(r.out, {"main: fresh build", "launcher: Start", "main: message first",
+                                   "main: message second", "main: message late"}));
+}
+
+// A script-bound component beside the launcher reaches the host before the install check:
+// the engine order stays, with one warning naming it.
+TEST(PlayerTest, AHostMadeBeforeTheInstallCheckIsWarnedOnce)
+{
+    TempDir dir;
+    PackageFiles files = DefaultFiles();
+    files.scripts["Extra.lua"] = "return {}";
+    fs::path package = MakePackage(dir.path(), files);
+    WriteFile(package / "Scenes/LauncherScene.json",
+        R"({"objects": [{"id": 1, "name": "Helper", "components": [{"type": "LuaBehaviour", "settings": {"scriptFile": "Extra.lua"}}]},
+                        {"id": 2, "name": "Helper2", "components": [{"type": "LuaBehaviour", "settings": {"scriptFile": "Extra.lua"}}]},
+                        {"id": 3, "name": "Launcher", "components": [{"type": "Launcher", "settings": {"scriptFile": "Boot/Launcher.lua"}}]}]})");
+    Result r = Play(dir, {package.string(), "--data", (dir.path() / "data").string(), "--frames", "20"});
+    EXPECT_EQ(r.code, 0) << r.err;
+    const std::string warning = "the Lua host was created by the LuaBehaviour on 'Helper' (scriptFile 'Extra.lua') before";
+    EXPECT_NE(r.err.find(warning), std::string::npos) << r.err;
+    EXPECT_EQ(r.err.find("the Lua host was created", r.err.find(warning) + 1), std::string::npos) << r.err;
+}
+
+TEST(PlayerTest, ALauncherSceneThatDoesNotLoadEndsTheRunAtOnce)
+{
+    struct Case
+    {
+        const char* name;
+        const char* scene; // null: no file
+        const char* cause;
+    };
+    const Case cases[] = {
+        {"missing", nullptr, "the scene 'LauncherScene' couldn't be loaded: there is no scene of that name"},
+        {"malformed", "{\"objects\": [", "the scene 'LauncherScene' couldn't be loaded: "},
+        {"not a scene", "{\"objects\": 5}", "the scene 'LauncherScene' couldn't be loaded: "},
+    };
+    for (const auto& c : cases)
+    {
+        TempDir dir;
+        fs::path package = MakePackage(dir.path(), DefaultFiles());
+        fs::remove(package / "Scenes/LauncherScene.json");
+        if (c.scene)
+            WriteFile(package / "Scenes/LauncherScene.json", c.scene);
+        auto start = std::chrono::steady_clock::now();
+        Result r = Play(dir, {package.string(), "--data", (dir.path() / "data").string()});
+        auto took = std::chrono::steady_clock::now() - start;
+        EXPECT_EQ(r.code, 1) << c.name << ": " << r.err;
+        EXPECT_LT(took, std::chrono::seconds(1)) << c.name;
+        EXPECT_NE(r.err.find("tessary run: the boot failed at frame"), std::string::npos) << c.name << ": " << r.err;
+        EXPECT_NE(r.err.find(c.cause), std::string::npos) << c.name << ": " << r.err;
+    }
+}
+
+// One rule for errors after the boot: the summary counts them, --strict fails on any.
+TEST(PlayerTest, StrictFailsOnScriptErrorsAfterTheBoot)
+{
+    struct Case
+    {
+        const char* name;
+        const char* launcher;
+        int strictCode;
+        const char* summary;
+    };
+    const Case cases[] = {
+        {"clean", "local L = {} function L:Start() print('ok') end return L", 0,
+            "20 frames, frame limit reached; 0 script errors, 0 error lines"},
+        {"Update error",
+            "local L = {} function L:Start() end function L:Update() error('update broke') end return L", 1,
+            "script errors, 0 error lines"},
+        {"timer error",
+            "local L = {} function L:Start() Native.TimerManager.Instance:AddTimer(0.05, "
+            "function() error('timer broke') end) end return L", 1,
+            "20 frames, frame limit reached; 1 script errors, 0 error lines"},
+        {"error line",
+            "local L = {} function L:Start() Native.TimerManager.Instance:AddTimer(0.05, "
+            "function() Engine.Debug.LogError('bad') end) end return L", 1,
+            "0 script errors, 1 error lines"},
+    };
+    for (const auto& c : cases)
+    {
+        TempDir dir;
+        PackageFiles files = DefaultFiles();
+        files.scripts["Boot/Launcher.lua"] = c.launcher;
+        fs::path package = MakePackage(dir.path(), files);
+        const std::vector<std::string> args = {package.string(), "--data=" + (dir.path() / "data").string(), "--frames=20"};
+        Result loose = Play(dir, args);
+        EXPECT_EQ(loose.code, 0) << c.name << ": " << loose.err;
+        EXPECT_NE(loose.err.find(c.summary), std::string::npos) << c.name << ": " << loose.err;
+        std::vector<std::string> strict = args;
+        strict.push_back("--strict");
+        Result r = Play(dir, strict);
+        EXPECT_EQ(r.code, c.strictCode) << c.name << ": " << r.err;
+        EXPECT_NE(r.err.find(c.summary), std::string::npos) << c.name << ": " << r.err;
+    }
+}
+
+TEST(PlayerTest, SigtermEndsTheRunWithTheSummary)
+{
+    TempDir dir;
+    PackageFiles files = DefaultFiles();
+    files.scripts["Boot/Launcher.lua"] = kPrintingLauncher;
+    fs::path package = MakePackage(dir.path(), files);
+    fs::path out = dir.path() / "out.txt", err = dir.path() / "err.txt";
+    for (int sig : {SIGTERM, SIGINT})
+    {
+        fs::remove(out);
+        pid_t pid = fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0)
+        {
+            std::freopen(out.c_str(), "w", stdout);
+            std::freopen(err.c_str(), "w", stderr);
+            execl(kPlayer.c_str(), "tessary", "run", package.c_str(), "--data",
+                (dir.path() / "data").c_str(), "--realtime", "--dt", "0.01", nullptr);
+            _exit(127);
+        }
+        // Wait for the boot, then stop it mid-run.
+        for (int i = 0; i < 1000 && ReadFile(out).find("launcher: Start") == std::string::npos; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        kill(pid, sig);
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+        EXPECT_EQ(WEXITSTATUS(status), 128 + sig);
+        std::string text = ReadFile(err);
+        EXPECT_NE(text.find(sig == SIGTERM ? "frames, terminated (SIGTERM); 0 script errors"
+                                           : "frames, interrupted (SIGINT); 0 script errors"),
+            std::string::npos) << text;
+    }
+}
+
+TEST(PlayerTest, EventsNothingHearsAreWarned)
+{
+    TempDir dir;
+    WriteFile(dir.path() / "events.txt", "2 deeplink demo://early\n3 lowmemory\n50 message hi\n60 quit\n");
+    const std::string events = (dir.path() / "events.txt").string();
+    Result r = Play(dir, {kDemo.string(), "--data", (dir.path() / "data").string(), "--events", events,
+                             "--platform", "LinuxPlayer"});
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_NE(r.err.find("warning: frame 2: deep link 'demo://early' arrived before anything listens"),
+        std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("warning: frame 3: low-memory event arrived before"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("warning: frame 50: native message 'hi' dropped: the platform LinuxPlayer has no native bridge"),
+        std::string::npos) << r.err;
+}
+
+TEST(PlayerTest, VersionHelpAndTheDataFolderPerPackage)
+{
+    TempDir dir;
+    Result r = Play(dir, {}, "", "--version");
+    EXPECT_EQ(r.code, 0);
+    ASSERT_EQ(r.out.size(), 1u);
+    EXPECT_EQ(r.out[0], "tessary " TESSARY_VERSION);
+    r = Play(dir, {}, "", "help");
+    EXPECT_TRUE(InOrder(r.out, {"  run PACKAGE [options]   boot a game package headless"}));
+    r = Play(dir, {"run"}, "", "help");
+    EXPECT_EQ(r.code, 0);
+    EXPECT_TRUE(InOrder(r.out, {"usage: tessary run PACKAGE [options]"}));
+    r = Play(dir, {"pack"}, "", "help");
+    EXPECT_EQ(r.code, 0);
+    EXPECT_TRUE(InOrder(r.out, {"tessary pack scripts DIR -o OUT [--bits 32|64|both]"}));
+
+    // Two packages in folders of the same name get a data folder each.
+    fs::path a = MakePackage(dir.path() / "a", DefaultFiles());
+    fs::path b = MakePackage(dir.path() / "b", DefaultFiles());
+    const std::string env = "XDG_DATA_HOME=" + Quote((dir.path() / "xdg").string());
+    for (const auto& p : {a, b})
+        EXPECT_EQ(Play(dir, {p.string(), "--frames", "20"}, env).code, 0);
+    std::vector<std::string> folders;
+    for (const auto& e : fs::directory_iterator(dir.path() / "xdg/tessary"))
+        folders.push_back(e.path().filename().string());
+    ASSERT_EQ(folders.size(), 2u);
+    for (const auto& f : folders)
+        EXPECT_TRUE(f.starts_with("package-")) << f;
 }
 
 } // namespace

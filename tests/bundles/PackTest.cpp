@@ -216,7 +216,7 @@ TEST(PackCli, ExitCodesAndListing)
         {{"zip"}, 2, "unknown pack mode 'zip'"},
         {{"bundle", "src", "--name", "x.data"}, 2, "--out is required"},
         {{"bundle", "src", "-o", "out"}, 2, "--name is required"},
-        {{"bundle", "src", "--name"}, 2, "--name needs a value"},
+        {{"bundle", "src", "--name"}, 2, "--name wants a value"},
         {{"scripts", "src", "-o", "out", "--bits", "16"}, 2, "--bits takes 32, 64 or both"},
         {{"scripts", "src", "-o", "out", "--verbose", "1"}, 2, "unknown option --verbose"},
         {{"list", "a", "b"}, 2, "list takes one FILE"},

@@ -48,7 +48,7 @@ void LuaBehaviour::LoadScript(const std::string& path)
     if (!_scriptEnv.isNil() || path.empty())
         return;
     scriptFile = path;
-    _scriptEnv = XLuaManager::Instance()->LoadScript(this, scriptFile, &injections, &injectionStrings);
+    _scriptEnv = XLuaManager::InstanceFor(this)->LoadScript(this, scriptFile, &injections, &injectionStrings);
     ReloadLuaFunction();
 }
 
@@ -61,7 +61,7 @@ void LuaBehaviour::LoadString(const std::string& content, const std::string& chu
 {
     if (!_scriptEnv.isNil() || content.empty())
         return;
-    _scriptEnv = XLuaManager::Instance()->ExecuteScript(content, chunkName, this);
+    _scriptEnv = XLuaManager::InstanceFor(this)->ExecuteScript(content, chunkName, this);
     ReloadLuaFunction();
 }
 

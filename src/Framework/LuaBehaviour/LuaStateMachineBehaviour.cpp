@@ -40,7 +40,7 @@ void LuaStateMachineBehaviour::LoadScript(const std::string& path)
     luaOnStateUpdate = nullptr;
     luaOnStateMove = nullptr;
     luaOnStateIK = nullptr;
-    lua::Table self = XLuaManager::Instance()->LoadScript(this, scriptFile, &injections, nullptr);
+    lua::Table self = XLuaManager::InstanceFor(this)->LoadScript(this, scriptFile, &injections, nullptr);
     if (self.isNil())
         throw std::runtime_error("LuaStateMachineBehaviour: the script '" + path + "' returned no table");
     _scriptEnv = std::move(self);

@@ -45,6 +45,7 @@ std::string CurrentErrorText()
 
 void WarnCurrentError()
 {
+    ++TimerManager::failedCallbacks;
     UnityEngineDebugExtension::LogWarning(CurrentErrorText());
 }
 

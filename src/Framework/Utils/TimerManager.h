@@ -34,6 +34,8 @@ class TimerManager : public MonoSingleton<TimerManager>
 {
 public:
     using TimerCallback = std::function<float()>;
+    // Callback errors logged since the process started (the player's summary counts them).
+    static inline size_t failedCallbacks = 0;
     using Action = std::function<void()>;
 
     // One timer. Pooled: a collected node is reset and reused by a later AddTimer.
