@@ -23,6 +23,9 @@ struct ComponentType
     std::function<std::shared_ptr<Component>()> create;
     // Applies authored settings before the component is attached (so Awake sees them).
     std::function<void(Component&, const nlohmann::ordered_json&, const SceneRefResolver&)> applySettings;
+    // The setting keys the reader reads. When listed, a scene setting of another name is
+    // logged as a warning (it would silently do nothing); empty: not checked.
+    std::vector<std::string> settingKeys;
 };
 
 class ClassRegistry

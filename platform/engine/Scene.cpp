@@ -1,4 +1,5 @@
 // The class registry and scene loading from our JSON scene files.
+#include <algorithm>
 #include <fstream>
 #include <map>
 
@@ -200,6 +201,13 @@ bool Engine::Impl::loadSceneNow(const std::string& name)
             if (type->applySettings)
                 Guard("reading component settings", built[i].get(),
                     [&] { type->applySettings(*c, settings, resolve); });
+            if (!type->settingKeys.empty() && settings.is_object())
+                for (auto it = settings.begin(); it != settings.end(); ++it)
+                    if (std::find(type->settingKeys.begin(), type->settingKeys.end(), it.key()) ==
+                        type->settingKeys.end())
+                        Debug::LogWarning("Scene '" + name + "': the setting '" + it.key() +
+                            "' of the component '" + typeName + "' on '" + built[i]->name() +
+                            "' is not read by that component");
             // A factory handing out an attached component must not abort the load.
             Guard("adding a scene component", built[i].get(),
                 [&] { built[i]->AddComponentInstance(c); });

@@ -455,3 +455,22 @@ TEST(PlayerTest, VersionHelpAndTheDataFolderPerPackage)
 }
 
 } // namespace
+
+namespace {
+
+// A misspelt setting used to do nothing at all; now it is named.
+TEST(PlayerTest, ASceneSettingNoComponentReadsIsWarned)
+{
+    TempDir dir;
+    fs::path package = MakePackage(dir.path(), DefaultFiles());
+    WriteFile(package / "Scenes/LauncherScene.json",
+        R"({"objects": [{"id": 1, "name": "Launcher", "components": [{"type": "Launcher", "settings": {"scriptFIle": "Boot/Launcher.lua"}}]}]})");
+    Result r = Play(dir, {package.string(), "--data", (dir.path() / "data").string()});
+    EXPECT_EQ(r.code, 1);
+    EXPECT_NE(r.err.find("[Warning] Scene 'LauncherScene': the setting 'scriptFIle' of the component "
+                         "'Launcher' on 'Launcher' is not read by that component"),
+        std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("Launcher: no scriptFile is set"), std::string::npos) << r.err;
+}
+
+} // namespace

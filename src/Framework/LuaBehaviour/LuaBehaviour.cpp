@@ -239,11 +239,17 @@ void LuaBehaviour::ReadSettings(LuaBehaviour& self, const nlohmann::ordered_json
             self.injectionStrings.push_back({j.value("name", std::string()), j.value("value", std::string())});
 }
 
+std::vector<std::string> LuaBehaviour::SettingKeys()
+{
+    return {"comment", "stringParam", "scriptFile", "injections", "injectionStrings"};
+}
+
 void LuaBehaviour::RegisterType()
 {
     engine::ComponentType type;
     type.name = "LuaBehaviour";
     type.create = [] { return std::make_shared<LuaBehaviour>(); };
+    type.settingKeys = SettingKeys();
     type.applySettings = [](engine::Component& c, const nlohmann::ordered_json& s,
                              const engine::SceneRefResolver& resolve) {
         ReadSettings(static_cast<LuaBehaviour&>(c), s, resolve);

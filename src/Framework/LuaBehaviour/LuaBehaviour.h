@@ -89,6 +89,8 @@ public:
     // The authored "injections" list of a settings object (also a state behaviour's).
     static std::vector<Injection> ReadInjections(const nlohmann::ordered_json& settings,
         const engine::SceneRefResolver& resolve);
+    // The setting keys ReadSettings reads (others are warned about when a scene is loaded).
+    static std::vector<std::string> SettingKeys();
     static void ReadSettings(LuaBehaviour& self, const nlohmann::ordered_json& settings,
         const engine::SceneRefResolver& resolve);
     // Registers the scene component type "LuaBehaviour".

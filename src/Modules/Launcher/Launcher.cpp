@@ -50,6 +50,7 @@ void Launcher::RegisterType()
     type.name = "Launcher";
     type.baseName = "LuaBehaviour";
     type.create = [] { return std::make_shared<Launcher>(); };
+    type.settingKeys = SettingKeys();
     type.applySettings = [](engine::Component& c, const nlohmann::ordered_json& s,
                              const engine::SceneRefResolver& resolve) {
         ReadSettings(static_cast<Launcher&>(c), s, resolve);

@@ -70,6 +70,7 @@ void Splash::RegisterType()
     engine::ComponentType type;
     type.name = "Splash";
     type.create = [] { return std::make_shared<Splash>(); };
+    type.settingKeys = {"autoLoadNextScene", "imgSplash"};
     type.applySettings = [](engine::Component& c, const nlohmann::ordered_json& s,
                              const engine::SceneRefResolver& resolve) {
         if (!s.is_object())

@@ -55,4 +55,21 @@ function checks.logLinesReachTheListenerSlots()
     assert(not has(all, "after removal"), "a removed listener still hears lines")
 end
 
+function checks.pairsOverAClassTableListsItsMembers()
+    local seen = {}
+    for name, value in pairs(Engine.GameObject) do seen[name] = value end
+    t.eq(type(seen.Find), "function", "static Find")
+    t.eq(type(seen.SetActive), "function", "method SetActive")
+    t.eq(seen.activeSelf, "property", "property activeSelf")
+    t.eq(type(seen.GetInstanceID), "function", "inherited method GetInstanceID")
+    t.eq(seen.Find, Engine.GameObject.Find, "the static as indexing gives it")
+    -- Static properties give their value; enums their table.
+    local app = {}
+    for name, value in pairs(Engine.Application) do app[name] = value end
+    t.eq(app.platform, Engine.Application.platform, "static property value")
+    local log = {}
+    for name in pairs(Engine.LogType) do log[name] = true end
+    assert(log.Error and log.Exception, "plain tables still iterate")
+end
+
 return checks
