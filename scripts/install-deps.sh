@@ -1,16 +1,17 @@
 #!/usr/bin/env bash
-# Installs every Debian package the build, tests, benchmarks and fuzzers need.
-# Idempotent and quiet when everything is already there.
+# Installs the Debian packages the build, the tests, the benchmarks and the fuzzers use.
+# Idempotent, and quiet when everything is already there.
 set -euo pipefail
 PKGS=(
-  build-essential cmake ninja-build pkg-config git
-  libluajit2-5.1-dev luajit2
-  nlohmann-json3-dev nettle-dev libicu-dev libpng-dev zlib1g-dev
-  libcurl4-openssl-dev libssl-dev openssl ca-certificates curl
-  libzip-dev zipcmp zipmerge ziptool zip unzip
+  # build
+  build-essential cmake ninja-build pkg-config
+  libluajit2-5.1-dev nlohmann-json3-dev nettle-dev libicu-dev libpng-dev zlib1g-dev
+  libcurl4-openssl-dev libzip-dev
+  # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev
+  nginx-light openssl zip unzip sox
+  # fuzz targets
   clang-14 libclang-rt-14-dev
-  nginx-light sox python3
 )
 missing=()
 for p in "${PKGS[@]}"; do
@@ -19,5 +20,5 @@ done
 [ ${#missing[@]} -eq 0 ] && exit 0
 SUDO=""; [ "$(id -u)" -ne 0 ] && SUDO="sudo"
 echo "installing: ${missing[*]}"
-$SUDO apt-get update -qq
-DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+$SUDO apt-get update
+DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y --no-install-recommends "${missing[@]}"

@@ -91,12 +91,14 @@ public:
     template <class F, class... D>
     Class& Method(const char* name, F f, Nullable n, Defaults<D...> d = {})
     {
+        Note(doc::Kind::Method, name, &doc::MethodSignature<T, F>, sizeof...(D), {}, n.mask);
         AddMethod(name, detail::MakeMethod<T>(std::move(f), std::move(d), n));
         return *this;
     }
     template <class F, class... D>
     Class& Static(const char* name, F f, Nullable n, Defaults<D...> d = {})
     {
+        Note(doc::Kind::Static, name, &doc::StaticSignature<F>, sizeof...(D), {}, n.mask);
         AddStatic(name, detail::MakeStatic(std::move(f), std::move(d), n));
         return *this;
     }
@@ -246,11 +248,12 @@ public:
     }
 
 private:
-    void Note(doc::Kind kind, const char* name, std::string (*signature)(size_t),
-        size_t defaults = 0, std::string detail = {})
+    void Note(doc::Kind kind, const char* name, std::string (*signature)(size_t, uint32_t),
+        size_t defaults = 0, std::string detail = {}, uint32_t nullable = 0)
     {
         if (doc::Recording())
-            doc::Record({std::string(m_path), kind, name, signature, defaults, std::move(detail)});
+            doc::Record(
+                {std::string(m_path), kind, name, signature, defaults, std::move(detail), nullable});
     }
 
     std::string_view m_path;
@@ -321,7 +324,7 @@ void Enum(
     detail::DefineEnum(L, path, detail::FillEnum<E>(name, values));
     if (doc::Recording())
         doc::Record({std::string(dot == std::string_view::npos ? std::string_view() : path.substr(0, dot)),
-            doc::Kind::Enum, std::string(name), nullptr, 0, doc::EnumValues(detail::EnumOf<E>())});
+            doc::Kind::Enum, std::string(name), nullptr, 0, doc::EnumValues(detail::EnumOf<E>()), 0});
 }
 
 } // namespace lua

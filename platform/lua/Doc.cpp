@@ -13,7 +13,7 @@ struct Book
 {
     std::mutex mutex;
     std::vector<Entry> entries;
-    std::set<std::tuple<std::string, int, std::string, void*, size_t, std::string>> seen;
+    std::set<std::tuple<std::string, int, std::string, void*, size_t, std::string, uint32_t>> seen;
 };
 
 Book& TheBook()
@@ -34,7 +34,7 @@ void Record(Entry entry)
     Book& b = TheBook();
     std::lock_guard lock(b.mutex);
     auto key = std::make_tuple(entry.path, int(entry.kind), entry.name,
-        reinterpret_cast<void*>(entry.signature), entry.defaults, entry.detail);
+        reinterpret_cast<void*>(entry.signature), entry.defaults, entry.detail, entry.nullable);
     if (b.seen.insert(std::move(key)).second)
         b.entries.push_back(std::move(entry));
 }

@@ -6,6 +6,7 @@
 // signature; the signature text is made when asked for, so that class names registered later
 // still show. Off, a registration costs one relaxed load more.
 #include <atomic>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <optional>
@@ -40,9 +41,10 @@ struct Entry
     std::string path; // "Engine.GameObject"
     Kind kind;
     std::string name;
-    std::string (*signature)(size_t defaults) = nullptr; // parameters and results
+    std::string (*signature)(size_t defaults, uint32_t nullable) = nullptr; // parameters, results
     size_t defaults = 0;
     std::string detail; // enum values, "read-only", bases
+    uint32_t nullable = 0; // Lua positions (bit 0: the first) that take nil
 };
 
 inline std::atomic<bool> g_recording{false};
@@ -179,7 +181,7 @@ struct SignatureOf;
 template <class R, class... P>
 struct SignatureOf<R, detail::List<P...>>
 {
-    static std::string Get(size_t defaults)
+    static std::string Get(size_t defaults, uint32_t nullable)
     {
         std::vector<std::string> params = {TypeName<P>()...};
         const std::vector<bool> out = {(std::is_lvalue_reference_v<P> &&
@@ -192,6 +194,8 @@ struct SignatureOf<R, detail::List<P...>>
         {
             if (out[i])
                 results.push_back(params[i]);
+            if (i < 32 && (nullable >> i & 1u) && !params[i].ends_with("?"))
+                params[i] += "?";
             if (i + defaults >= params.size())
                 params[i] = "[" + params[i] + "]";
         }
@@ -226,43 +230,44 @@ template <class T, class F>
 using MethodArgs = typename MethodArgsOf<F>::type;
 
 template <class T, class F>
-std::string MethodSignature(size_t defaults)
+std::string MethodSignature(size_t defaults, uint32_t nullable)
 {
-    return SignatureOf<typename detail::FnSig<F>::Ret, MethodArgs<T, F>>::Get(defaults);
+    return SignatureOf<typename detail::FnSig<F>::Ret, MethodArgs<T, F>>::Get(defaults, nullable);
 }
 
 template <class F>
-std::string StaticSignature(size_t defaults)
+std::string StaticSignature(size_t defaults, uint32_t nullable)
 {
-    return SignatureOf<typename detail::FnSig<F>::Ret, typename detail::FnSig<F>::Args>::Get(defaults);
+    return SignatureOf<typename detail::FnSig<F>::Ret, typename detail::FnSig<F>::Args>::Get(
+        defaults, nullable);
 }
 
 // A property's type: what its getter returns.
 template <class T, class F>
-std::string GetterType(size_t)
+std::string GetterType(size_t, uint32_t)
 {
     return TypeName<typename detail::FnSig<F>::Ret>();
 }
 template <class F>
-std::string StaticGetterType(size_t)
+std::string StaticGetterType(size_t, uint32_t)
 {
     return TypeName<typename detail::FnSig<F>::Ret>();
 }
 template <class V>
-std::string ValueTypeName(size_t)
+std::string ValueTypeName(size_t, uint32_t)
 {
     return TypeName<V>();
 }
 
-inline std::string RawSignature(size_t) { return "(...) -> ..."; }
+inline std::string RawSignature(size_t, uint32_t) { return "(...) -> ..."; }
 
 template <class B>
-std::string BaseSignature(size_t)
+std::string BaseSignature(size_t, uint32_t)
 {
     return "extends " + ClassName(typeid(B));
 }
 template <class I>
-std::string InterfaceSignature(size_t)
+std::string InterfaceSignature(size_t, uint32_t)
 {
     return "implements " + ClassName(typeid(I));
 }

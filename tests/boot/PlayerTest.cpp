@@ -87,13 +87,13 @@ TEST(PlayerTest, DemoBootsPrintsInOrderAndQuits)
     TempDir dir;
     for (int run = 1; run <= 2; ++run) // the second start finds its install marker
     {
-        Result r = Play(dir, {kDemo.string(), "--data", (dir.path() / "data").string()});
+        Result r = Play(dir, {kDemo.string(), "--data", (dir.path() / "data").string(), "--strict"});
         EXPECT_EQ(r.code, 0) << r.err;
         EXPECT_TRUE(InOrder(r.out, kDemoLines)) << "run " << run;
         EXPECT_EQ(r.out.back(), kDemoLines.back());
         EXPECT_EQ(r.err.find("[Exception]"), std::string::npos) << r.err;
         EXPECT_EQ(r.err.find("create install cache") != std::string::npos, run == 1) << r.err;
-        EXPECT_NE(r.err.find("frames, quit"), std::string::npos);
+        EXPECT_NE(r.err.find("frames, quit; 0 script errors, 0 error lines"), std::string::npos) << r.err;
     }
 }
 

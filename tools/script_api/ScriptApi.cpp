@@ -48,7 +48,7 @@ std::string Receiver(const std::string& path)
 
 std::string Line(const Entry& e)
 {
-    const std::string sig = e.signature ? e.signature(e.defaults) : "";
+    const std::string sig = e.signature ? e.signature(e.defaults, e.nullable) : "";
     switch (e.kind)
     {
     case Kind::Class: return sig;
