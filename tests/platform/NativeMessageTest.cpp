@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <ostream>
 
 #include "BridgeFixture.h"
 #include "Framework/Platform/NativeBridge.h"
@@ -18,6 +19,12 @@ struct Kind
     std::function<std::shared_ptr<engine::Component>(engine::GameObject&)> add;
     std::function<void(engine::Component&, const std::string&)> send;
 };
+
+// Test listings print the parameter by its name (not as a dump of its bytes).
+void PrintTo(const Kind& kind, std::ostream* out)
+{
+    *out << kind.name;
+}
 
 template <class Bridge>
 Kind KindOf(const char* name)
