@@ -1,6 +1,8 @@
 // Class exposure through one registration per class, driven from scripts.
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "LuaFixture.h"
 #include "TestClasses.h"
 
@@ -91,6 +93,11 @@ struct ScriptCase
     const char* script; // sets `result` (a string)
     const char* expected;
 };
+// Test listings show the case, not a dump of its pointers (which changes from run to run).
+void PrintTo(const ScriptCase& c, std::ostream* out)
+{
+    *out << c.what;
+}
 
 class ExposureTest : public LuaTest, public ::testing::WithParamInterface<ScriptCase>
 {
@@ -202,6 +209,10 @@ struct ErrorCase
     const char* script;
     const char* fragment;
 };
+void PrintTo(const ErrorCase& c, std::ostream* out)
+{
+    *out << c.script;
+}
 
 class BindingErrorTest : public LuaTest, public ::testing::WithParamInterface<ErrorCase>
 {
