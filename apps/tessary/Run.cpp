@@ -40,6 +40,7 @@
 #include <sstream>
 #include <thread>
 
+#include "Framework/AppEvent/AppEvent.h"
 #include "Framework/LuaBehaviour/LuaBehaviour.h"
 #include "Framework/Platform/NativeBridge.h"
 #include "Framework/Platform/NativeMessage.h"
@@ -365,11 +366,24 @@ void SendMessageNow(const std::string& message, RunState& run, std::ostream& err
     }
 }
 
+// Whether a component of type T is alive in the world (the framework's focus listener).
+template <class T>
+bool AnyAlive()
+{
+    for (auto* c : engine::Engine::Current().allComponents())
+        if (c->IsAlive() && dynamic_cast<T*>(c))
+            return true;
+    return false;
+}
+
 void Deliver(const PlannedEvent& e, RunState& run, std::ostream& err)
 {
     switch (e.kind)
     {
     case PlannedEvent::Kind::Focus:
+        if (engine::Application::focusChanged().Count() == 0 && !AnyAlive<AppEvent>())
+            Warn(err, run, std::string("focus ") + (e.focused ? "true" : "false") +
+                    " arrived before anything listens for focus changes");
         engine::Application::RaiseFocus(e.focused);
         break;
     case PlannedEvent::Kind::DeepLink:

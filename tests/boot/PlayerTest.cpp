@@ -412,7 +412,8 @@ TEST(PlayerTest, SigtermEndsTheRunWithTheSummary)
 TEST(PlayerTest, EventsNothingHearsAreWarned)
 {
     TempDir dir;
-    WriteFile(dir.path() / "events.txt", "2 deeplink demo://early\n3 lowmemory\n50 message hi\n60 quit\n");
+    WriteFile(dir.path() / "events.txt",
+        "1 focus false\n2 deeplink demo://early\n3 lowmemory\n50 message hi\n55 focus true\n60 quit\n");
     const std::string events = (dir.path() / "events.txt").string();
     Result r = Play(dir, {kDemo.string(), "--data", (dir.path() / "data").string(), "--events", events,
                              "--platform", "LinuxPlayer"});
@@ -420,6 +421,9 @@ TEST(PlayerTest, EventsNothingHearsAreWarned)
     EXPECT_NE(r.err.find("warning: frame 2: deep link 'demo://early' arrived before anything listens"),
         std::string::npos) << r.err;
     EXPECT_NE(r.err.find("warning: frame 3: low-memory event arrived before"), std::string::npos) << r.err;
+    EXPECT_NE(r.err.find("warning: frame 1: focus false arrived before anything listens"), std::string::npos) << r.err;
+    // Once the scripts started AppEvent, focus changes have a listener.
+    EXPECT_EQ(r.err.find("warning: frame 55"), std::string::npos) << r.err;
     EXPECT_NE(r.err.find("warning: frame 50: native message 'hi' dropped: the platform LinuxPlayer has no native bridge"),
         std::string::npos) << r.err;
 }
