@@ -48,7 +48,15 @@ Camera::Camera() = default;
 
 Camera::~Camera() = default;
 
-Camera::Camera(const Camera& o) = default;
+// A copy shares the target texture and the renderer asset, and renders with its own target.
+Camera::Camera(const Camera& o)
+    : Component(o), orthographic(o.orthographic), orthographicSize(o.orthographicSize),
+      fieldOfView(o.fieldOfView), nearClipPlane(o.nearClipPlane), farClipPlane(o.farClipPlane),
+      depth(o.depth), renderScale(o.renderScale), postProcessing(o.postProcessing),
+      sceneView(o.sceneView), clearFlags(o.clearFlags), backgroundColor(o.backgroundColor),
+      renderer(o.renderer), m_targetTexture(o.m_targetTexture)
+{
+}
 
 std::shared_ptr<Component> Camera::Clone() const
 {
@@ -164,6 +172,8 @@ void Camera::RegisterType()
             cam.backgroundColor = {it->value("r", 0.0f), it->value("g", 0.0f), it->value("b", 0.0f),
                 it->value("a", 1.0f)};
         }
+        if (auto it = s.find("renderer"); it != s.end())
+            cam.renderer = RendererAsset::FromSettings(*it);
     };
     ClassRegistry::Register(std::move(type));
 }

@@ -12,17 +12,22 @@
 // render phase of the frame loop renders them (lower `depth` first, ties in that order).
 // Scenes author it as type "Camera" with "orthographic", "orthographicSize", "fieldOfView",
 // "nearClipPlane", "farClipPlane", "depth", "renderScale", "postProcessing", "sceneView",
-// "clearFlags" ("SolidColor", "Nothing"), "backgroundColor" {r, g, b, a}.
+// "clearFlags" ("SolidColor", "Nothing"), "backgroundColor" {r, g, b, a} and "renderer"
+// {"features": [{"type": "<registered feature>", ...}]} (see RendererAsset::FromSettings).
 // Main thread only.
 #include <memory>
 #include <vector>
 
+#include "engine/Event.h"
 #include "engine/GameObject.h"
 #include "engine/Math.h"
+#include "render/RenderPass.h"
 
 namespace engine {
 
+class CommandBuffer;
 class RenderTexture;
+class RenderWorld;
 
 enum class CameraClearFlags
 {
@@ -51,6 +56,13 @@ public:
     const std::shared_ptr<RenderTexture>& targetTexture() const { return m_targetTexture; }
     void set_targetTexture(std::shared_ptr<RenderTexture> t) { m_targetTexture = std::move(t); }
 
+    // The renderer asset whose features run each camera frame (none: the camera only clears).
+    std::shared_ptr<RendererAsset> renderer;
+    // Raised after the passes' clean-up, each camera frame.
+    Event<Camera&> onPostRender;
+    // The colour target of the last camera frame (null before the first).
+    const std::shared_ptr<RenderTexture>& colorTexture() const { return m_colorTexture; }
+
     int pixelWidth() const;
     int pixelHeight() const;
     int scaledPixelWidth() const;
@@ -74,11 +86,16 @@ public:
     // Registers the scene component type "Camera" (the script face registers it too).
     static void RegisterType();
 
+    // One camera frame of the render phase (RenderPhase.cpp).
+    void RenderFrame(RenderWorld& world, std::vector<RenderContext::Held>* storage);
+
 protected:
     Camera(const Camera& o);
 
 private:
     std::shared_ptr<RenderTexture> m_targetTexture;
+    std::shared_ptr<RenderTexture> m_colorTexture;
+    std::shared_ptr<CommandBuffer> m_frameBuffer;
 };
 
 } // namespace engine

@@ -5,6 +5,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "engine/Screen.h"
 #include "render/RenderWorld.h"
 
 namespace engine {
@@ -105,6 +106,93 @@ std::vector<Color>& RenderTexture::WritablePixels()
     if (m_pixels.empty())
         m_pixels.assign(size_t(m_width) * size_t(m_height), Color{0, 0, 0, 0});
     return m_pixels;
+}
+
+} // namespace engine
+
+namespace engine {
+
+TextureRef RenderTexture::GetTemporary(
+    int width, int height, int depthBufferBits, RenderTextureFormat format, FilterMode filter)
+{
+    return RenderWorld::Current().PoolGet(width, height, depthBufferBits, format, filter);
+}
+
+bool RenderTexture::ReleaseTemporary(const TextureRef& ref)
+{
+    return RenderWorld::Current().PoolRelease(ref);
+}
+
+TextureRef RenderWorld::PoolGet(
+    int width, int height, int depth, RenderTextureFormat format, FilterMode filter)
+{
+    CheckSize(width, height);
+    PoolEntry* entry = nullptr;
+    for (auto& e : pool)
+    {
+        auto& t = *e.texture;
+        if (!e.inUse && t.m_width == width && t.m_height == height && t.m_depth == depth &&
+            t.m_format == format)
+        {
+            entry = &e;
+            break;
+        }
+    }
+    if (!entry)
+    {
+        auto t = std::make_shared<RenderTexture>(width, height, depth, format, filter);
+        t->uncount();
+        t->m_pooled = true;
+        pool.push_back({std::move(t), false, renderFrame});
+        entry = &pool.back();
+    }
+    auto& t = *entry->texture;
+    entry->inUse = true;
+    t.m_filter = filter;
+    ++t.m_generation;
+    if (executePixels)
+        t.Fill({1, 0, 1, 1});
+    return TextureRef(entry->texture);
+}
+
+bool RenderWorld::PoolRelease(const TextureRef& ref)
+{
+    RenderTexture* t = ref.get();
+    if (!t || !t->m_pooled)
+        return false;
+    for (auto& e : pool)
+        if (e.texture.get() == t && e.inUse)
+        {
+            e.inUse = false;
+            e.lastUsed = renderFrame;
+            ++t->m_generation; // references of this hand-out go stale
+            return true;
+        }
+    return false;
+}
+
+void RenderWorld::PoolSweep()
+{
+    std::erase_if(pool, [&](const PoolEntry& e) {
+        if (e.inUse || renderFrame - e.lastUsed < kPoolFrames)
+            return false;
+        e.texture->m_pixels.clear();
+        e.texture->m_pixels.shrink_to_fit();
+        ++e.texture->m_generation;
+        return true;
+    });
+}
+
+std::shared_ptr<RenderTexture> RenderWorld::ScreenImage()
+{
+    const int w = std::max(1, Screen::width()), h = std::max(1, Screen::height());
+    if (!screenImage || screenImage->width() != w || screenImage->height() != h)
+    {
+        screenImage = std::make_shared<RenderTexture>(w, h);
+        screenImage->uncount();
+        screenImage->set_name("Screen");
+    }
+    return screenImage;
 }
 
 } // namespace engine

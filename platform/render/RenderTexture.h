@@ -99,7 +99,7 @@ public:
     void OnObjectDestroyed() override;
 
 private:
-    friend struct TexturePool;
+    friend class RenderWorld;
     friend class Camera;
     int m_width, m_height, m_depth;
     RenderTextureFormat m_format;

@@ -1,6 +1,8 @@
 #include "render/RenderWorld.h"
 
 #include "engine/Engine.h"
+#include "render/CommandBuffer.h"
+#include "render/RenderTexture.h"
 
 namespace engine {
 
@@ -13,6 +15,27 @@ struct Hooked
 };
 
 } // namespace
+
+const char* RenderCommandKindName(RenderCommandKind kind)
+{
+    switch (kind)
+    {
+    case RenderCommandKind::GetTemporary: return "GetTemporary";
+    case RenderCommandKind::ReleaseTemporary: return "ReleaseTemporary";
+    case RenderCommandKind::Blit: return "Blit";
+    case RenderCommandKind::CopyScreen: return "CopyScreen";
+    case RenderCommandKind::SetRenderTarget: return "SetRenderTarget";
+    case RenderCommandKind::Clear: return "Clear";
+    case RenderCommandKind::SetGlobalFloat: return "SetGlobalFloat";
+    case RenderCommandKind::SetGlobalVector: return "SetGlobalVector";
+    case RenderCommandKind::SetGlobalTexture: return "SetGlobalTexture";
+    case RenderCommandKind::BeginSample: return "BeginSample";
+    case RenderCommandKind::EndSample: return "EndSample";
+    case RenderCommandKind::MaterialSet: return "MaterialSet";
+    case RenderCommandKind::SkippedWrite: return "SkippedWrite";
+    }
+    return "?";
+}
 
 RenderWorld::RenderWorld()
 {
@@ -60,6 +83,9 @@ RenderLedger RenderWorld::Ledger() const
     l.materials = counts->materials;
     l.ownTextures = counts->ownTextures;
     l.buffersHeld = counts->buffersHeld;
+    l.temporaries = heldTemporaries;
+    for (auto& e : pool)
+        (e.inUse ? l.poolInUse : l.poolFree) += 1;
     l.diagnostics = m_diagnostics;
     return l;
 }

@@ -21,7 +21,9 @@ class Object;
 class RenderTexture;
 class Shader;
 class Volume;
-struct TexturePool;
+struct TextureRef;
+enum class FilterMode;
+enum class RenderTextureFormat;
 
 class RenderWorld
 {
@@ -90,6 +92,36 @@ public:
 
     // Cameras enabled and active, in the order they were enabled.
     std::vector<Camera*> cameras;
+    // Volumes enabled and active.
+    std::vector<Volume*> volumes;
+
+    // The pool of temporaries (RenderTexture.cpp): free textures are re-used by descriptor
+    // and freed after kPoolFrames render frames unused.
+    static constexpr int kPoolFrames = 60;
+    struct PoolEntry
+    {
+        std::shared_ptr<RenderTexture> texture;
+        bool inUse = false;
+        int64_t lastUsed = 0;
+    };
+    std::vector<PoolEntry> pool;
+    TextureRef PoolGet(int width, int height, int depth, RenderTextureFormat format, FilterMode filter);
+    bool PoolRelease(const TextureRef& ref);
+    void PoolSweep();
+    int heldTemporaries = 0; // by id, in every render context alive
+
+    // Pooled command buffers not lent out (CommandBuffer.cpp).
+    std::vector<std::shared_ptr<CommandBuffer>> freeBuffers;
+
+    // The screen image: what screen cameras rendered last (made on first use).
+    std::shared_ptr<RenderTexture> ScreenImage();
+    std::shared_ptr<RenderTexture> screenImage;
+
+    // Storage re-used frame after frame, so that steady frames allocate nothing.
+    std::vector<Color> scratchPixels;
+    std::vector<Camera*> renderOrder;
+    std::shared_ptr<void> contextStorage; // the camera frames' held temporaries (RenderPhase.cpp)
+
     int64_t renderFrame = 0; // render phases run so far
 
     // The render phase of the frame loop (RenderPhase.cpp): every enabled camera renders,

@@ -1,0 +1,218 @@
+#include "render/CommandBuffer.h"
+
+#include <stdexcept>
+
+#include "render/Material.h"
+#include "render/RenderPass.h"
+#include "render/RenderWorld.h"
+#include "render/Shader.h"
+
+namespace engine {
+
+RenderTargetIdentifier RenderTargetIdentifier::Temporary(int propertyId)
+{
+    RenderTargetIdentifier r;
+    r.kind = TargetRef::Kind::Temporary;
+    r.id = propertyId;
+    return r;
+}
+
+RenderTargetIdentifier RenderTargetIdentifier::Texture(TextureRef ref)
+{
+    RenderTargetIdentifier r;
+    r.kind = ref.texture ? TargetRef::Kind::Texture : TargetRef::Kind::None;
+    r.texture = std::move(ref);
+    return r;
+}
+
+RenderTargetIdentifier RenderTargetIdentifier::Texture(std::shared_ptr<RenderTexture> t)
+{
+    return Texture(TextureRef(std::move(t)));
+}
+
+RenderTargetIdentifier RenderTargetIdentifier::CameraTarget()
+{
+    RenderTargetIdentifier r;
+    r.kind = TargetRef::Kind::CameraTarget;
+    return r;
+}
+
+RenderTargetIdentifier RenderTargetIdentifier::BuiltinCameraTarget()
+{
+    RenderTargetIdentifier r;
+    r.kind = TargetRef::Kind::BuiltinCameraTarget;
+    return r;
+}
+
+RenderTargetIdentifier RenderTargetIdentifier::ScreenImage()
+{
+    RenderTargetIdentifier r;
+    r.kind = TargetRef::Kind::ScreenImage;
+    return r;
+}
+
+TargetRef RenderTargetIdentifier::ref() const
+{
+    TargetRef r;
+    r.kind = kind;
+    if (kind == TargetRef::Kind::Temporary)
+        r.id = id;
+    else if (kind == TargetRef::Kind::Texture && texture.texture)
+        r.id = texture.texture->GetInstanceID();
+    return r;
+}
+
+CommandBuffer::CommandBuffer(std::string name)
+{
+    set_name(name);
+    m_commands.reserve(16);
+}
+
+CommandBuffer::~CommandBuffer() = default;
+
+void CommandBuffer::set_name(std::string_view name)
+{
+    if (name == m_name && m_nameId)
+        return;
+    m_name.assign(name);
+    m_nameId = Shader::PropertyToID(name);
+}
+
+std::shared_ptr<CommandBuffer> CommandBuffer::Get(std::string_view name)
+{
+    auto& world = RenderWorld::Current();
+    std::shared_ptr<CommandBuffer> b;
+    if (!world.freeBuffers.empty())
+    {
+        b = std::move(world.freeBuffers.back());
+        world.freeBuffers.pop_back();
+    }
+    else
+    {
+        b = std::make_shared<CommandBuffer>();
+        b->m_pooled = true;
+    }
+    b->set_name(name);
+    b->m_held = true;
+    ++world.counts->buffersHeld;
+    return b;
+}
+
+void CommandBuffer::Release(const std::shared_ptr<CommandBuffer>& buffer)
+{
+    if (!buffer || !buffer->m_pooled || !buffer->m_held)
+        return;
+    auto& world = RenderWorld::Current();
+    buffer->Clear();
+    buffer->m_held = false;
+    --world.counts->buffersHeld;
+    world.freeBuffers.push_back(buffer);
+}
+
+void CommandBuffer::ExecuteNow(CommandBuffer& buffer)
+{
+    RenderContext context(RenderWorld::Current(), nullptr);
+    context.ExecuteCommandBuffer(buffer);
+}
+
+CommandBuffer::Command& CommandBuffer::add(RenderCommandKind kind)
+{
+    auto& c = m_commands.emplace_back();
+    c.kind = kind;
+    return c;
+}
+
+void CommandBuffer::GetTemporaryRT(
+    int id, int width, int height, int depthBufferBits, FilterMode filter, RenderTextureFormat format)
+{
+    if (width < 1 || height < 1 || width > kMaxTextureSize || height > kMaxTextureSize)
+        throw std::invalid_argument("temporary size " + std::to_string(width) + "x" +
+            std::to_string(height) + " is outside 1 to " + std::to_string(kMaxTextureSize));
+    auto& c = add(RenderCommandKind::GetTemporary);
+    c.property = id;
+    c.width = width;
+    c.height = height;
+    c.depth = depthBufferBits;
+    c.filter = filter;
+    c.format = format;
+}
+
+void CommandBuffer::ReleaseTemporaryRT(int id)
+{
+    add(RenderCommandKind::ReleaseTemporary).property = id;
+}
+
+void CommandBuffer::Blit(const RenderTargetIdentifier& source, const RenderTargetIdentifier& dest)
+{
+    auto& c = add(RenderCommandKind::Blit);
+    c.source = source;
+    c.dest = dest;
+}
+
+void CommandBuffer::Blit(const RenderTargetIdentifier& source, const RenderTargetIdentifier& dest,
+    const std::shared_ptr<Material>& material, int pass)
+{
+    auto& c = add(RenderCommandKind::Blit);
+    c.source = source;
+    c.dest = dest;
+    c.material = material;
+    c.pass = pass;
+}
+
+void CommandBuffer::CopyScreen(const RenderTargetIdentifier& dest)
+{
+    auto& c = add(RenderCommandKind::CopyScreen);
+    c.source = RenderTargetIdentifier::ScreenImage();
+    c.dest = dest;
+}
+
+void CommandBuffer::SetRenderTarget(const RenderTargetIdentifier& target)
+{
+    add(RenderCommandKind::SetRenderTarget).dest = target;
+}
+
+void CommandBuffer::ClearRenderTarget(bool clearDepth, bool clearColor, Color color)
+{
+    auto& c = add(RenderCommandKind::Clear);
+    c.value = {color.r, color.g, color.b, color.a};
+    c.pass = clearColor ? 1 : 0; // whether the colour is cleared
+    c.depth = clearDepth ? 1 : 0;
+}
+
+void CommandBuffer::SetGlobalFloat(int id, float value)
+{
+    auto& c = add(RenderCommandKind::SetGlobalFloat);
+    c.property = id;
+    c.value = {value, 0, 0, 0};
+}
+
+void CommandBuffer::SetGlobalVector(int id, Vector4 value)
+{
+    auto& c = add(RenderCommandKind::SetGlobalVector);
+    c.property = id;
+    c.value = value;
+}
+
+void CommandBuffer::SetGlobalTexture(int id, const RenderTargetIdentifier& texture)
+{
+    auto& c = add(RenderCommandKind::SetGlobalTexture);
+    c.property = id;
+    c.source = texture;
+}
+
+void CommandBuffer::BeginSample(std::string_view name)
+{
+    add(RenderCommandKind::BeginSample).property = Shader::PropertyToID(name);
+}
+
+void CommandBuffer::EndSample(std::string_view name)
+{
+    add(RenderCommandKind::EndSample).property = Shader::PropertyToID(name);
+}
+
+void CommandBuffer::Clear()
+{
+    m_commands.clear();
+}
+
+} // namespace engine
