@@ -6,15 +6,6 @@
 
 namespace engine {
 
-namespace {
-
-// The engine's render phase runs the world of that engine.
-struct Hooked
-{
-    bool done = false;
-};
-
-} // namespace
 
 const char* RenderCommandKindName(RenderCommandKind kind)
 {
@@ -49,11 +40,11 @@ RenderWorld& RenderWorld::Current()
 {
     Engine& engine = Engine::Current();
     auto& world = engine.LayerState<RenderWorld>();
-    auto& hooked = engine.LayerState<Hooked>();
-    if (!hooked.done)
+    if (!world.m_hooked)
     {
-        hooked.done = true;
-        engine.renderPhase.Add([&engine] { engine.LayerState<RenderWorld>().RunRenderPhase(); });
+        // The engine's render phase runs the world of that engine.
+        world.m_hooked = true;
+        engine.renderPhase.Add([&world] { world.RunRenderPhase(); });
     }
     return world;
 }

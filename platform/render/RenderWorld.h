@@ -129,6 +129,7 @@ public:
     void RunRenderPhase();
 
 private:
+    bool m_hooked = false;
     std::vector<RenderCommandRecord> m_current, m_last;
     size_t m_logCapacity = 1 << 16;
     size_t m_dropped = 0, m_droppedLast = 0;

@@ -1,0 +1,149 @@
+// A camera frame with both UI blur features at 8 and 8 (pixels off) beside a plain loop that
+// appends and walks as many command records; a bilinear 1080x1920 to 540x960 blit (pixels
+// on) beside a hand-written bilinear loop. Allocations are counted through operator new.
+#include <atomic>
+#include <cmath>
+#include <cstdlib>
+#include <new>
+
+#include "BenchSupport.h"
+#include "rendering/BlurRig.h"
+
+namespace {
+
+std::atomic<size_t> g_allocations{0};
+
+} // namespace
+
+void* operator new(size_t n)
+{
+    g_allocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(n ? n : 1))
+        return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete(void* p, size_t) noexcept { std::free(p); }
+
+namespace {
+
+using namespace blur_test;
+
+struct FrameRig : Rig
+{
+    FrameRig() : Rig(1080, 1920, kInPlace | kDual)
+    {
+        volume->set_BlurTimes(8);
+        volume->set_IteratorTimes(8);
+        for (int i = 0; i < 3; ++i) // textures, pool and buffers settle
+            engine.Step();
+    }
+};
+
+size_t RecordsPerFrame()
+{
+    static size_t n = [] {
+        FrameRig rig;
+        return rig.world().lastFrame().size();
+    }();
+    return n;
+}
+
+void BM_CameraFrameBothBlursAt8And8(benchmark::State& state)
+{
+    FrameRig rig;
+    auto& world = rig.world();
+    size_t before = g_allocations.load();
+    for (auto _ : state)
+        world.RunRenderPhase();
+    state.counters["allocationsPerFrame"] =
+        double(g_allocations.load() - before) / double(std::max<int64_t>(1, state.iterations()));
+    state.counters["records"] = double(world.lastFrame().size());
+}
+BENCHMARK(BM_CameraFrameBothBlursAt8And8);
+
+void BM_Floor_AppendAndWalkCommandRecords(benchmark::State& state)
+{
+    const size_t n = RecordsPerFrame();
+    std::vector<RenderCommandRecord> records;
+    records.reserve(n);
+    for (auto _ : state)
+    {
+        records.clear();
+        for (size_t i = 0; i < n; ++i)
+        {
+            RenderCommandRecord r;
+            r.kind = RenderCommandKind::Blit;
+            r.buffer = int(i & 3);
+            r.source.kind = TargetRef::Kind::Temporary;
+            r.dest.id = int64_t(i);
+            r.pass = int(i % 3);
+            records.push_back(r);
+        }
+        int64_t sum = 0;
+        for (const auto& r : records)
+            sum += r.pass + r.dest.id;
+        benchmark::DoNotOptimize(sum);
+    }
+    state.counters["records"] = double(n);
+}
+BENCHMARK(BM_Floor_AppendAndWalkCommandRecords);
+
+void Fill(std::vector<Color>& px)
+{
+    for (size_t i = 0; i < px.size(); ++i)
+        px[i] = {float(i % 255) / 255.0f, float(i % 97) / 97.0f, 0.5f, 1.0f};
+}
+
+void BM_BilinearBlit1080x1920To540x960(benchmark::State& state)
+{
+    Engine engine;
+    auto& world = RenderWorld::Current();
+    world.executePixels = true;
+    world.logEnabled = false;
+    auto src = std::make_shared<RenderTexture>(1080, 1920, 0, RenderTextureFormat::DefaultHDR, FilterMode::Bilinear);
+    auto dst = std::make_shared<RenderTexture>(540, 960);
+    Fill(src->WritablePixels());
+    CommandBuffer cmd("bench");
+    cmd.Blit(RenderTargetIdentifier::Texture(src), RenderTargetIdentifier::Texture(dst));
+    for (auto _ : state)
+        CommandBuffer::ExecuteNow(cmd);
+    benchmark::DoNotOptimize(dst->GetPixel(10, 10));
+}
+BENCHMARK(BM_BilinearBlit1080x1920To540x960)->Unit(benchmark::kMillisecond);
+
+void BM_Floor_HandWrittenBilinear(benchmark::State& state)
+{
+    const int sw = 1080, sh = 1920, dw = 540, dh = 960;
+    std::vector<Color> src(size_t(sw) * sh), dst(size_t(dw) * dh);
+    Fill(src);
+    for (auto _ : state)
+    {
+        for (int y = 0; y < dh; ++y)
+        {
+            float fy = (float(y) + 0.5f) * float(sh) / float(dh) - 0.5f;
+            int y0 = int(std::floor(fy));
+            float ty = fy - float(y0);
+            int ya = std::clamp(y0, 0, sh - 1), yb = std::clamp(y0 + 1, 0, sh - 1);
+            for (int x = 0; x < dw; ++x)
+            {
+                float fx = (float(x) + 0.5f) * float(sw) / float(dw) - 0.5f;
+                int x0 = int(std::floor(fx));
+                float tx = fx - float(x0);
+                int xa = std::clamp(x0, 0, sw - 1), xb = std::clamp(x0 + 1, 0, sw - 1);
+                const Color a = src[size_t(ya) * sw + xa], b = src[size_t(ya) * sw + xb];
+                const Color c = src[size_t(yb) * sw + xa], d = src[size_t(yb) * sw + xb];
+                auto mix = [&](float p, float q, float r, float s) {
+                    float bottom = p + (q - p) * tx, top = r + (s - r) * tx;
+                    return bottom + (top - bottom) * ty;
+                };
+                dst[size_t(y) * dw + x] = {mix(a.r, b.r, c.r, d.r), mix(a.g, b.g, c.g, d.g),
+                    mix(a.b, b.b, c.b, d.b), mix(a.a, b.a, c.a, d.a)};
+            }
+        }
+        benchmark::DoNotOptimize(dst.data());
+    }
+}
+BENCHMARK(BM_Floor_HandWrittenBilinear)->Unit(benchmark::kMillisecond);
+
+} // namespace
