@@ -1,10 +1,13 @@
 // Crossing costs of the binding layer, each beside its floor: the same work done by a
-// hand-written lua_CFunction (or a bare lua_pcall) in the same state. Each floor runs first
-// and records its time per call; the bound variant reports its ratio to it ("x_floor").
+// hand-written binding in the same state (class metatable with __index = its method table,
+// receivers checked with luaL_checkudata, returned objects looked up in a weak identity
+// table) or by a bare lua_pcall with its traceback handler already on the stack. Every
+// benchmark times its floor and its bound variant in the same iterations, so any
+// --benchmark_filter runs alone; "x_floor" is ours / floor.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
-#include <map>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -27,7 +30,7 @@ struct Item
 
 std::shared_ptr<Item> g_item = std::make_shared<Item>();
 
-std::map<std::string, double> g_floorNs;
+
 
 constexpr int kCallsPerIteration = 1000;
 
@@ -49,28 +52,22 @@ int RawTwice(lua_State* L)
     return 1;
 }
 
-int RawIndex(lua_State* L)
+int RawGetValue(lua_State* L)
 {
-    // Methods table first (upvalue), then the one property.
-    lua_pushvalue(L, 2);
-    lua_rawget(L, lua_upvalueindex(1));
-    if (!lua_isnil(L, -1))
-        return 1;
     auto* c = static_cast<Counter*>(luaL_checkudata(L, 1, kRawCounter));
-    if (std::string_view(lua_tostring(L, 2)) == "value")
-    {
-        lua_pushnumber(L, c->get());
-        return 1;
-    }
-    return 0;
+    lua_pushnumber(L, c->get());
+    return 1;
 }
 
-int g_rawItemRef = LUA_NOREF;
+int g_rawCacheRef = LUA_NOREF;
 
+// The one item's proxy, looked up by address in a weak-valued identity table.
 int RawGetItem(lua_State* L)
 {
     luaL_checkudata(L, 1, kRawCounter);
-    lua_rawgeti(L, LUA_REGISTRYINDEX, g_rawItemRef); // the one cached userdata
+    lua_rawgeti(L, LUA_REGISTRYINDEX, g_rawCacheRef);
+    lua_pushlightuserdata(L, g_item.get());
+    lua_rawget(L, -2);
     return 1;
 }
 
@@ -81,16 +78,26 @@ void InstallFloor(lua_State* L)
     lua_newtable(L);
     lua_pushcfunction(L, RawAdd);
     lua_setfield(L, -2, "Add");
+    lua_pushcfunction(L, RawGetValue);
+    lua_setfield(L, -2, "GetValue");
     lua_pushcfunction(L, RawGetItem);
     lua_setfield(L, -2, "GetItem");
-    lua_pushcclosure(L, RawIndex, 1);
     lua_setfield(L, -2, "__index");
     lua_setmetatable(L, -2);
     lua_setglobal(L, "raw");
     lua_pushcfunction(L, RawTwice);
     lua_setglobal(L, "rawTwice");
+    lua_newtable(L); // identity table: weak values
+    lua_createtable(L, 0, 1);
+    lua_pushliteral(L, "v");
+    lua_setfield(L, -2, "__mode");
+    lua_setmetatable(L, -2);
+    lua_pushlightuserdata(L, g_item.get());
     lua_newuserdata(L, sizeof(void*));
-    g_rawItemRef = luaL_ref(L, LUA_REGISTRYINDEX);
+    lua_pushvalue(L, -1);
+    lua_setglobal(L, "rawItem"); // kept alive, as the bound side keeps its proxy
+    lua_rawset(L, -3);
+    g_rawCacheRef = luaL_ref(L, LUA_REGISTRYINDEX);
 }
 
 void InstallBound(lua::State& state)
@@ -100,9 +107,9 @@ void InstallBound(lua::State& state)
         .Constructor<>()
         .Method("Add", &Counter::Add)
         .Property("value", &Counter::get)
-        .Method("GetItem", [](Counter&) { return g_item; })
+        .Method("GetItem", [](Counter&) -> const std::shared_ptr<Item>& { return g_item; })
         .Static("Twice", &Counter::Twice);
-    state.Run("bound = Bench.Counter() Twice = Bench.Counter.Twice", "setup");
+    state.Run("bound = Bench.Counter() Twice = Bench.Counter.Twice boundItem = bound:GetItem()", "setup");
 }
 
 struct Fixture
@@ -121,77 +128,79 @@ Fixture& F()
     return f;
 }
 
-// Runs `body` (a Lua loop of kCallsPerIteration calls) and reports ns per call; a floor
-// records it, a bound variant reports its ratio to the floor named `floor`.
-void RunLoop(benchmark::State& st, const char* body, const std::string& name, const char* floor)
+double Seconds(std::chrono::steady_clock::duration d)
+{
+    return std::chrono::duration<double>(d).count();
+}
+
+// Times the Lua loops `floor` and `bound` (kCallsPerIteration calls each) in the same
+// iterations and reports ns per call of both and their ratio.
+void RunPair(benchmark::State& st, const char* floor, const char* bound)
 {
     lua::State& state = F().state;
-    const std::string code = "local n = ... for i = 1, n do " + std::string(body) + " end";
-    lua::Function loop = state.Load(code, name);
-    double total = 0;
+    auto load = [&](const char* body) {
+        return state.Load("local n = ... for i = 1, n do " + std::string(body) + " end", "loop");
+    };
+    lua::Function floorLoop = load(floor);
+    lua::Function boundLoop = load(bound);
+    floorLoop.call(kCallsPerIteration); // warm both (traces, caches)
+    boundLoop.call(kCallsPerIteration);
+    double floorS = 0, boundS = 0;
     for (auto _ : st)
     {
         auto t0 = std::chrono::steady_clock::now();
-        loop.call(kCallsPerIteration);
-        total +=
-            std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - t0).count();
+        floorLoop.call(kCallsPerIteration);
+        auto t1 = std::chrono::steady_clock::now();
+        boundLoop.call(kCallsPerIteration);
+        auto t2 = std::chrono::steady_clock::now();
+        floorS += Seconds(t1 - t0);
+        boundS += Seconds(t2 - t1);
     }
-    const double perCall = total / double(st.iterations()) / kCallsPerIteration;
-    st.counters["ns_per_call"] = perCall;
+    const double calls = double(st.iterations()) * kCallsPerIteration;
+    st.counters["ns_per_call"] = boundS * 1e9 / calls;
+    st.counters["floor_ns_per_call"] = floorS * 1e9 / calls;
+    st.counters["x_floor"] = floorS > 0 ? boundS / floorS : 0;
     st.SetItemsProcessed(st.iterations() * kCallsPerIteration);
-    if (!floor)
-    {
-        g_floorNs[name] = perCall;
-    }
-    else if (g_floorNs.count(floor))
-    {
-        st.counters["x_floor"] = perCall / g_floorNs[floor];
-        st.SetLabel("overhead ratio vs " + std::string(floor));
-    }
 }
 
-void BM_Floor_MethodCall(benchmark::State& st)
+void BM_MethodCall(benchmark::State& st)
 {
-    RunLoop(st, "raw:Add(1)", "method", nullptr);
+    RunPair(st, "raw:Add(1)", "bound:Add(1)");
 }
-void BM_Bound_MethodCall(benchmark::State& st)
+void BM_StaticCall(benchmark::State& st)
 {
-    RunLoop(st, "bound:Add(1)", "bound-method", "method");
+    RunPair(st, "rawTwice(i)", "Twice(i)");
 }
-void BM_Floor_StaticCall(benchmark::State& st)
+// A property read against the hand-written getter function.
+void BM_PropertyRead(benchmark::State& st)
 {
-    RunLoop(st, "rawTwice(i)", "static", nullptr);
+    RunPair(st, "local v = raw:GetValue()", "local v = bound.value");
 }
-void BM_Bound_StaticCall(benchmark::State& st)
+void BM_ReturnObject(benchmark::State& st)
 {
-    RunLoop(st, "Twice(i)", "bound-static", "static");
-}
-void BM_Floor_PropertyRead(benchmark::State& st)
-{
-    RunLoop(st, "local v = raw.value", "property", nullptr);
-}
-void BM_Bound_PropertyRead(benchmark::State& st)
-{
-    RunLoop(st, "local v = bound.value", "bound-property", "property");
-}
-void BM_Floor_ReturnUserdata(benchmark::State& st)
-{
-    RunLoop(st, "local it = raw:GetItem()", "userdata", nullptr);
-}
-void BM_Bound_ReturnObject(benchmark::State& st)
-{
-    RunLoop(st, "local it = bound:GetItem()", "bound-userdata", "userdata");
+    RunPair(st, "local it = raw:GetItem()", "local it = bound:GetItem()");
 }
 
-// C++ calling a Lua function: bare lua_pcall against a std::function made from it.
-void BM_Floor_CallLuaFromCpp(benchmark::State& st)
+// C++ calling a Lua function held as a callback: a std::function made from it against a bare
+// lua_pcall with the traceback handler pushed once, before the loop.
+int Traceback(lua_State* L)
 {
-    lua_State* L = F().state;
-    F().state.Run("function inc(x) return x + 1 end", "setup");
+    luaL_traceback(L, L, lua_tostring(L, 1), 1);
+    return 1;
+}
+
+void BM_CallLuaFromCpp(benchmark::State& st)
+{
+    lua::State& state = F().state;
+    lua_State* L = state;
+    state.Run("function inc(x) return x + 1 end", "setup");
+    auto inc = state.Get<std::function<int(int)>>("inc");
+    lua_pushcfunction(L, Traceback);
+    const int handler = lua_gettop(L);
     lua_getglobal(L, "inc");
-    int ref = luaL_ref(L, LUA_REGISTRYINDEX);
-    double total = 0;
-    double acc = 0;
+    const int ref = luaL_ref(L, LUA_REGISTRYINDEX);
+    double floorS = 0, boundS = 0;
+    long acc = 0;
     for (auto _ : st)
     {
         auto t0 = std::chrono::steady_clock::now();
@@ -199,52 +208,30 @@ void BM_Floor_CallLuaFromCpp(benchmark::State& st)
         {
             lua_rawgeti(L, LUA_REGISTRYINDEX, ref);
             lua_pushnumber(L, i);
-            if (lua_pcall(L, 1, 1, 0) == 0)
-                acc += lua_tonumber(L, -1);
+            if (lua_pcall(L, 1, 1, handler) == 0)
+                acc += long(lua_tonumber(L, -1));
             lua_pop(L, 1);
         }
-        total +=
-            std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - t0).count();
+        auto t1 = std::chrono::steady_clock::now();
+        for (int i = 0; i < kCallsPerIteration; ++i)
+            acc += inc(i);
+        auto t2 = std::chrono::steady_clock::now();
+        floorS += Seconds(t1 - t0);
+        boundS += Seconds(t2 - t1);
     }
     benchmark::DoNotOptimize(acc);
     luaL_unref(L, LUA_REGISTRYINDEX, ref);
-    g_floorNs["callback"] = total / double(st.iterations()) / kCallsPerIteration;
-    st.counters["ns_per_call"] = g_floorNs["callback"];
+    lua_pop(L, 1); // the handler
+    const double calls = double(st.iterations()) * kCallsPerIteration;
+    st.counters["ns_per_call"] = boundS * 1e9 / calls;
+    st.counters["floor_ns_per_call"] = floorS * 1e9 / calls;
+    st.counters["x_floor"] = floorS > 0 ? boundS / floorS : 0;
 }
 
-void BM_Bound_CallLuaFromCpp(benchmark::State& st)
-{
-    F().state.Run("function inc(x) return x + 1 end", "setup");
-    auto inc = F().state.Get<std::function<int(int)>>("inc");
-    double total = 0;
-    long acc = 0;
-    for (auto _ : st)
-    {
-        auto t0 = std::chrono::steady_clock::now();
-        for (int i = 0; i < kCallsPerIteration; ++i)
-            acc += inc(i);
-        total +=
-            std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - t0).count();
-    }
-    benchmark::DoNotOptimize(acc);
-    const double perCall = total / double(st.iterations()) / kCallsPerIteration;
-    st.counters["ns_per_call"] = perCall;
-    if (g_floorNs.count("callback"))
-    {
-        st.counters["x_floor"] = perCall / g_floorNs["callback"];
-        st.SetLabel("overhead ratio vs lua_pcall (traceback handler included)");
-    }
-}
-
-BENCHMARK(BM_Floor_MethodCall);
-BENCHMARK(BM_Bound_MethodCall);
-BENCHMARK(BM_Floor_StaticCall);
-BENCHMARK(BM_Bound_StaticCall);
-BENCHMARK(BM_Floor_PropertyRead);
-BENCHMARK(BM_Bound_PropertyRead);
-BENCHMARK(BM_Floor_ReturnUserdata);
-BENCHMARK(BM_Bound_ReturnObject);
-BENCHMARK(BM_Floor_CallLuaFromCpp);
-BENCHMARK(BM_Bound_CallLuaFromCpp);
+BENCHMARK(BM_MethodCall);
+BENCHMARK(BM_StaticCall);
+BENCHMARK(BM_PropertyRead);
+BENCHMARK(BM_ReturnObject);
+BENCHMARK(BM_CallLuaFromCpp);
 
 } // namespace

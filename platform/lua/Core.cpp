@@ -6,6 +6,7 @@
 // x86-64 unwinds C++ frames when a Lua error passes through them, so RAII in binding code is
 // safe, but an escaping C++ exception would reach the script as a bare "C++ exception". Never
 // use catch (...) on the way: it would swallow LuaJIT's own unwinding.
+#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <mutex>
@@ -39,7 +40,6 @@ TypeRegistry& Types()
     return r;
 }
 
-thread_local StateData* t_current = nullptr;
 
 // Raised for calls on objects the engine destroyed; reported with the member's name.
 class DestroyedError : public std::runtime_error
@@ -137,12 +137,13 @@ static int g_registryKey;
 StateData* Data(lua_State* L)
 {
     // Inside a binding call on this very thread (the common case): no lookup at all.
-    if (t_current && t_current->current == L)
-        return t_current;
+    StateData* current = CallScope::Current();
+    if (current && current->current == L)
+        return current;
     void* ud = nullptr;
     lua_getallocf(L, &ud);
-    if (t_current && ud && t_current->allocUd == ud)
-        return t_current;
+    if (current && ud && current->allocUd == ud)
+        return current;
     lua_pushlightuserdata(L, &g_registryKey);
     lua_rawget(L, LUA_REGISTRYINDEX);
     auto* sd = static_cast<StateData*>(lua_touserdata(L, -1));
@@ -155,19 +156,6 @@ StateData* Data(lua_State* L)
 void* RegistryKey()
 {
     return &g_registryKey;
-}
-
-CallScope::CallScope(StateData* sd, lua_State* L)
-    : m_sd(sd), m_prevThread(sd->current), m_prevData(t_current)
-{
-    sd->current = L;
-    t_current = sd;
-}
-
-CallScope::~CallScope()
-{
-    m_sd->current = m_prevThread;
-    t_current = m_prevData;
 }
 
 // ---- errors ------------------------------------------------------------------------------
@@ -199,6 +187,32 @@ void EnumError(lua_State* L, int idx, const EnumTable& table)
         "invalid " + name + " '" + lua_tostring(L, idx) + "' (expected one of: " + names + ")");
 }
 
+// Getters run from the proxies' Lua __index ("=index"): the position of an error is the
+// script's line that read the property, one level further up.
+static int WhereLevel(lua_State* L, const Member* m)
+{
+    if (!m || m->kind != MemberKind::Getter)
+        return 1;
+    lua_Debug ar;
+    if (!lua_getstack(L, 1, &ar) || !lua_getinfo(L, "Sf", &ar))
+        return 1;
+    const bool viaIndex =
+        std::strcmp(ar.source, "=index") == 0 || lua_tocfunction(L, -1) == IndexStubFunction();
+    lua_pop(L, 1);
+    return viaIndex ? 2 : 1;
+}
+
+static int RaiseAt(lua_State* L, int level, const char* fmt, ...)
+{
+    va_list args;
+    va_start(args, fmt);
+    luaL_where(L, level);
+    lua_pushvfstring(L, fmt, args);
+    va_end(args);
+    lua_concat(L, 2);
+    return lua_error(L);
+}
+
 int RaiseFailure(lua_State* L, const Member* m, int kind, int index)
 {
     // [-1] message
@@ -206,21 +220,22 @@ int RaiseFailure(lua_State* L, const Member* m, int kind, int index)
     const char* name = m ? m->name.c_str() : "?";
     if (kind == 2)
         return lua_error(L); // a script's own error: keep it as it is
+    const int level = WhereLevel(L, m);
     if (kind == 1)
     {
         const MemberKind mk = m ? m->kind : MemberKind::Static;
         if (mk == MemberKind::Setter && index >= 2)
-            return luaL_error(L, "bad value for '%s' (%s)", name, msg);
+            return RaiseAt(L, level, "bad value for '%s' (%s)", name, msg);
         int pos = index;
         if (mk == MemberKind::Method || mk == MemberKind::Getter || mk == MemberKind::Setter ||
             mk == MemberKind::Constructor)
             pos = index - 1;
         if (pos <= 0 && mk != MemberKind::Static && mk != MemberKind::Constructor)
-            return luaL_error(L, "bad self for '%s' (%s)", name, msg);
-        return luaL_error(L, "bad argument #%d to '%s' (%s)", pos, name, msg);
+            return RaiseAt(L, level, "bad self for '%s' (%s)", name, msg);
+        return RaiseAt(L, level, "bad argument #%d to '%s' (%s)", pos, name, msg);
     }
     if (!m)
-        return luaL_error(L, "%s", msg);
+        return RaiseAt(L, level, "%s", msg);
     // C++ messages often start with their function's name already: name it once.
     std::string_view text = msg ? msg : "";
     std::string_view full = m->name;
@@ -232,7 +247,7 @@ int RaiseFailure(lua_State* L, const Member* m, int kind, int index)
             text.remove_prefix(prefix.size() + 2);
             break;
         }
-    luaL_where(L, 1);
+    luaL_where(L, level);
     lua_pushfstring(L, "%s: ", name);
     lua_pushlstring(L, text.data(), text.size());
     lua_concat(L, 3);
@@ -271,10 +286,15 @@ Member* NewMember(StateData* sd, std::string name, MemberKind kind)
     return sd->members.back().get();
 }
 
-void PushMember(lua_State* L, Member* m)
+void PushMember(lua_State* L, Member* m, const TypeInfo* type)
 {
     lua_pushlightuserdata(L, m);
-    lua_pushcclosure(L, MemberEntry, 1);
+    if (type)
+        PushProxyMetatable(L, m->sd, *type);
+    else
+        lua_pushnil(L);
+    lua_CFunction direct = m->overloads.size() == 1 ? m->overloads[0]->Direct() : nullptr;
+    lua_pushcclosure(L, direct ? direct : MemberEntry, 2);
 }
 
 void PushOwnedMember(lua_State* L, std::unique_ptr<Member> m)
@@ -293,16 +313,18 @@ Holder* ToHolder(lua_State* L, int idx)
 {
     if (lua_type(L, idx) != LUA_TUSERDATA || !lua_getmetatable(L, idx))
         return nullptr;
-    const void* mt = lua_topointer(L, -1);
-    lua_pop(L, 1);
-    StateData* sd = Data(L);
-    if (mt != sd->proxyMtPtr)
+    // Every proxy metatable carries its state's data at [1].
+    lua_rawgeti(L, -1, 1);
+    const void* mark = lua_touserdata(L, -1);
+    lua_pop(L, 2);
+    if (!mark || mark != Data(L))
         return nullptr;
     auto* h = static_cast<Holder*>(lua_touserdata(L, idx));
     return h->type ? h : nullptr;
 }
 
-static Holder* NewHolder(lua_State* L, StateData* sd, size_t extra, size_t align, void** room)
+static Holder* NewHolder(
+    lua_State* L, StateData* sd, const TypeInfo& type, size_t extra, size_t align, void** room)
 {
     const size_t head = (sizeof(Holder) + align - 1) / align * align;
     void* mem = lua_newuserdata(L, head + extra + (align > 8 ? align : 0));
@@ -314,7 +336,7 @@ static Holder* NewHolder(lua_State* L, StateData* sd, size_t extra, size_t align
         *room = reinterpret_cast<void*>(addr);
     }
     ++sd->stats.proxies;
-    lua_rawgeti(L, LUA_REGISTRYINDEX, sd->proxyMt);
+    PushProxyMetatable(L, sd, type);
     lua_setmetatable(L, -2);
     return h;
 }
@@ -342,14 +364,25 @@ void AddInterface(TypeInfo& type, TypeInfo& iface, void* (*cast)(void*))
     type.interfaces.push_back({&iface, cast});
 }
 
-// The most derived registered class of an object known as `st`.
-const TypeInfo* Resolve(
-    const TypeInfo& st, void* p, const void* mostDerived, const std::type_info& dynamic, void** out)
+static const TypeInfo* FindTypeCached(StateData* sd, const std::type_info& dynamic)
+{
+    auto it = sd->typeCache.find(&dynamic);
+    if (it != sd->typeCache.end())
+        return it->second;
+    const TypeInfo* t = FindType(dynamic);
+    if (t) // misses are not kept: the type may be registered later
+        sd->typeCache.emplace(&dynamic, t);
+    return t;
+}
+
+static const TypeInfo* ResolveIn(StateData* sd, const TypeInfo& st, void* p,
+    const void* mostDerived, const std::type_info& dynamic, void** out)
 {
     *out = p;
     if (dynamic == *st.cpp)
         return &st;
-    if (const TypeInfo* t = FindType(dynamic); t && IsA(t, &st))
+    if (const TypeInfo* t = sd ? FindTypeCached(sd, dynamic) : FindType(dynamic);
+        t && IsA(t, &st))
     {
         *out = const_cast<void*>(mostDerived);
         return t;
@@ -375,37 +408,49 @@ const TypeInfo* Resolve(
     return cur;
 }
 
+// The most derived registered class of an object known as `st`.
+const TypeInfo* Resolve(
+    const TypeInfo& st, void* p, const void* mostDerived, const std::type_info& dynamic, void** out)
+{
+    return ResolveIn(nullptr, st, p, mostDerived, dynamic, out);
+}
+
 void PushObject(lua_State* L, const TypeInfo& staticType, void* p, const void* mostDerived,
-    const std::type_info& dynamic, std::shared_ptr<void> strong)
+    const std::type_info& dynamic, MakeStrong makeStrong, const void* src)
 {
     StateData* sd = Data(L);
     void* ptr = nullptr;
-    const TypeInfo* type = Resolve(staticType, p, mostDerived, dynamic, &ptr);
+    const TypeInfo* type = ResolveIn(sd, staticType, p, mostDerived, dynamic, &ptr);
     lua_checkstack(L, 4);
     lua_rawgeti(L, LUA_REGISTRYINDEX, sd->cache);
     lua_pushlightuserdata(L, const_cast<void*>(mostDerived));
     lua_rawget(L, -2); // [-2] cache [-1] proxy or nil
-    if (lua_type(L, -1) == LUA_TUSERDATA)
+    if (auto* h = static_cast<Holder*>(lua_touserdata(L, -1))) // the cache holds only proxies
     {
-        auto* h = static_cast<Holder*>(lua_touserdata(L, -1));
         if (h->type && !h->dead && RootOf(h->type) == RootOf(type))
         {
             if (type != h->type && IsA(type, h->type))
             {
                 h->type = type;
                 h->ptr = ptr;
+                PushProxyMetatable(L, sd, *type);
+                lua_setmetatable(L, -2);
             }
-            if (h->owner == Owner::Borrowed && strong)
+            if (h->owner == Owner::Borrowed && makeStrong)
             {
-                h->strong = std::move(strong);
-                h->owner = Owner::Shared;
+                if (auto strong = makeStrong(src, p))
+                {
+                    h->strong = std::move(strong);
+                    h->owner = Owner::Shared;
+                }
             }
             lua_remove(L, -2);
             return;
         }
     }
     lua_pop(L, 1); // [-1] cache
-    Holder* h = NewHolder(L, sd, 0, alignof(Holder), nullptr);
+    std::shared_ptr<void> strong = makeStrong ? makeStrong(src, p) : nullptr;
+    Holder* h = NewHolder(L, sd, *type, 0, alignof(Holder), nullptr);
     h->type = type;
     h->ptr = ptr;
     h->owner = strong ? Owner::Shared : Owner::Borrowed;
@@ -421,7 +466,8 @@ void* NewValue(lua_State* L, const TypeInfo& type, size_t size, size_t align, Ho
 {
     StateData* sd = Data(L);
     void* room = nullptr;
-    Holder* h = NewHolder(L, sd, size, align < alignof(Holder) ? alignof(Holder) : align, &room);
+    Holder* h =
+        NewHolder(L, sd, type, size, align < alignof(Holder) ? alignof(Holder) : align, &room);
     h->type = &type;
     h->ptr = room;
     h->owner = Owner::Value;
@@ -497,6 +543,17 @@ std::shared_ptr<Bridge> BridgeFor(lua_State* L, int idx)
 
 // ---- calls from C++ ----------------------------------------------------------------------
 
+[[noreturn]] static void ThrowCallError(StateData* sd, lua_State* L)
+{
+    std::string message;
+    if (lua_type(L, -1) == LUA_TSTRING || lua_type(L, -1) == LUA_TNUMBER)
+        message = lua_tostring(L, -1);
+    else
+        message = std::string("(error object is a ") + luaL_typename(L, -1) + " value)";
+    lua_pop(L, 1);
+    throw Error(std::move(message), std::move(sd->lastTraceback));
+}
+
 void PCall(StateData* sd, lua_State* L, int nargs, int nresults)
 {
     const int base = lua_gettop(L) - nargs; // the function
@@ -505,15 +562,16 @@ void PCall(StateData* sd, lua_State* L, int nargs, int nresults)
     sd->lastTraceback.clear();
     const int rc = lua_pcall(L, nargs, nresults, base);
     lua_remove(L, base);
-    if (rc == 0)
-        return;
-    std::string message;
-    if (lua_type(L, -1) == LUA_TSTRING || lua_type(L, -1) == LUA_TNUMBER)
-        message = lua_tostring(L, -1);
-    else
-        message = std::string("(error object is a ") + luaL_typename(L, -1) + " value)";
-    lua_pop(L, 1);
-    throw Error(std::move(message), std::move(sd->lastTraceback));
+    if (rc != 0)
+        ThrowCallError(sd, L);
+}
+
+void PCallWith(StateData* sd, lua_State* L, int handler, int nargs, int nresults)
+{
+    if (!sd->lastTraceback.empty())
+        sd->lastTraceback.clear();
+    if (lua_pcall(L, nargs, nresults, handler) != 0)
+        ThrowCallError(sd, L);
 }
 
 static int ProtectedGetFn(lua_State* L)

@@ -121,6 +121,12 @@ struct ClassSlot
     int flatSetters = LUA_NOREF;
     unsigned flatVersion = 0;
     std::string path; // "Native.Foo", as registered
+    // The metatable of this class's proxies in this state. Its __index runs in the VM over the
+    // flattened tables; until they are built (and again after registrations change) it is a
+    // C stub that builds them.
+    int proxyMt = LUA_NOREF;
+    const TypeInfo* info = nullptr; // set with proxyMt
+    bool indexBuilt = false;
     Member* constructor = nullptr;
     std::unordered_map<std::string, Member*> methodByName, staticByName;
 };
@@ -134,8 +140,10 @@ struct StateData
     lua_State* current = nullptr; // thread of the innermost binding call in progress
     void* allocUd = nullptr;      // tells states apart cheaply (see Data)
     std::shared_ptr<Anchor> anchor;
-    int proxyMt = LUA_NOREF;
-    const void* proxyMtPtr = nullptr;
+    int proxyFns = LUA_NOREF; // table of the shared __newindex, __gc, __tostring closures
+    int indexFactory = LUA_NOREF; // Lua function (methods, getters) -> __index function
+    std::vector<int> builtIndexes; // type ids whose proxy metatable has its VM __index
+    std::unordered_map<const std::type_info*, const TypeInfo*> typeCache; // FindType hits
     int cache = LUA_NOREF;     // weak values: lightuserdata address -> proxy
     int traceback = LUA_NOREF; // message handler of PCall
     int protectedGet = LUA_NOREF;
@@ -152,6 +160,7 @@ struct StateData
     Stats stats;
 
     ClassSlot& Slot(const TypeInfo& type);
+    void Changed(lua_State* L); // registrations moved: flattened tables and indexes go stale
     lua_State* Thread() const { return current ? current : L; }
 };
 
@@ -161,18 +170,31 @@ StateData* Data(lua_State* L);
 
 void* RegistryKey(); // registry slot of the StateData pointer
 lua_CFunction ProtectedGetFunction();
+lua_CFunction IndexStubFunction(); // the __index of proxies until their tables are built
 lua_CFunction ProtectedSetFunction();
 
 // Marks a binding call in progress on thread `L` (callbacks run on it; Data finds `sd` fast).
 class CallScope
 {
 public:
-    CallScope(StateData* sd, lua_State* L);
-    ~CallScope();
+    CallScope(StateData* sd, lua_State* L)
+        : m_sd(sd), m_prevThread(sd->current), m_prevData(s_current)
+    {
+        sd->current = L;
+        s_current = sd;
+    }
+    ~CallScope()
+    {
+        m_sd->current = m_prevThread;
+        s_current = m_prevData;
+    }
     CallScope(const CallScope&) = delete;
     CallScope& operator=(const CallScope&) = delete;
 
+    static StateData* Current() { return s_current; }
+
 private:
+    static inline thread_local StateData* s_current = nullptr;
     StateData* m_sd;
     lua_State* m_prevThread;
     StateData* m_prevData;
@@ -181,6 +203,13 @@ private:
 // Calls the function below `nargs` arguments with a traceback handler. On error the stack is
 // restored and lua::Error is thrown.
 void PCall(StateData* sd, lua_State* L, int nargs, int nresults);
+// The same with the handler already pushed at `handler`, below the function; the handler
+// stays where it is (the caller's stack guard removes it).
+void PCallWith(StateData* sd, lua_State* L, int handler, int nargs, int nresults);
+inline void PushTraceback(lua_State* L, StateData* sd)
+{
+    lua_rawgeti(L, LUA_REGISTRYINDEX, sd->traceback);
+}
 
 // One Lua argument of an overload, for signature listings: the Lua type a script passes
 // ("string", "number", "boolean", "function", "table", "enum", "any", "...", or a class name)
@@ -200,6 +229,9 @@ struct Callable
     virtual bool Match(lua_State* L, int first, int top) const = 0;
     // The Lua arguments (self not counted); false when unknown (hand-written members).
     virtual bool Describe(std::vector<ParamInfo>&) const { return false; }
+    // A closure entry that calls this overload without the virtual dispatch (upvalues: the
+    // Member, the metatable of its class's proxies), or null.
+    virtual lua_CFunction Direct() const { return nullptr; }
 };
 
 enum class MemberKind : uint8_t
@@ -223,6 +255,22 @@ struct Member
 
 // lua_CFunction of a Member closure (upvalue 1: the Member).
 int MemberEntry(lua_State* L);
+
+// The receiver at index 1 when it is a live proxy of exactly the class whose metatable is
+// upvalue 2 of the running closure; null otherwise (the caller then takes the checked path).
+inline void* FastSelf(lua_State* L, const TypeInfo& want)
+{
+    if (!lua_getmetatable(L, 1))
+        return nullptr;
+    const bool same = lua_rawequal(L, -1, lua_upvalueindex(2));
+    lua_pop(L, 1);
+    if (!same)
+        return nullptr;
+    auto* h = static_cast<Holder*>(lua_touserdata(L, 1));
+    if (h->type != &want || h->dead || (want.isAlive && !want.isAlive(h->ptr)))
+        return nullptr;
+    return h->ptr;
+}
 
 // Runs `body` for a binding call of `m` (or of an internal helper when `m` is null): C++
 // exceptions become Lua errors after the exception is gone, with the member's name.
@@ -261,9 +309,12 @@ int Guarded(lua_State* L, StateData* sd, const Member* m, F&& body)
     return RaiseFailure(L, m, kind, index);
 }
 
-// Pushes a new closure over `m` (owned by the state).
+// Pushes a new closure over `m` (owned by the state); `type` is the class whose proxies the
+// closure recognises at once (null: none).
 Member* NewMember(StateData* sd, std::string name, MemberKind kind);
-void PushMember(lua_State* L, Member* m);
+void PushMember(lua_State* L, Member* m, const TypeInfo* type = nullptr);
+// [-0, +1] the metatable of `type`'s proxies in this state, made on first use.
+void PushProxyMetatable(lua_State* L, StateData* sd, const TypeInfo& type);
 
 // Proxies.
 enum class Want : uint8_t
@@ -274,8 +325,11 @@ enum class Want : uint8_t
 };
 Holder* ToHolder(lua_State* L, int idx); // null when the value is no proxy
 // `p` is the object as `staticType`; `dynamic` its most derived type, `mostDerived` its address.
+// `makeStrong(src, p)` gives the owning pointer (empty: borrowed); it runs only when a new
+// proxy is made or a borrowed one can take ownership.
+using MakeStrong = std::shared_ptr<void> (*)(const void* src, void* p);
 void PushObject(lua_State* L, const TypeInfo& staticType, void* p, const void* mostDerived,
-    const std::type_info& dynamic, std::shared_ptr<void> strong);
+    const std::type_info& dynamic, MakeStrong makeStrong, const void* src);
 void SetParent(
     TypeInfo& type, TypeInfo& parent, void* (*toParent)(void*), void* (*fromParent)(void*));
 void AddInterface(TypeInfo& type, TypeInfo& iface, void* (*cast)(void*));

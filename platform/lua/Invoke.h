@@ -497,7 +497,20 @@ struct Arg<Self<X>>
     Storage v;
 
     Arg(lua_State* L, int idx, const std::monostate*, bool) : v(Read(L, idx)) {}
+    // `known`: the receiver already checked by the caller (null: check it here).
+    Arg(lua_State* L, int idx, const std::monostate*, bool, void* known)
+        : v(Take(L, idx, known))
+    {
+    }
     static bool HasDefault(lua_State*, int, const std::monostate*) { return false; }
+
+    static Storage Take(lua_State* L, int idx, void* known)
+    {
+        if constexpr (!kShared)
+            if (known)
+                return static_cast<C*>(known);
+        return Read(L, idx);
+    }
 
     static Storage Read(lua_State* L, int idx)
     {
@@ -522,14 +535,18 @@ class FnCallable final : public Callable
 {
 public:
     static constexpr int kArity = int(sizeof...(P));
-    explicit FnCallable(F f) : m_f(std::move(f)) {}
+    explicit FnCallable(F f) : m_f(std::move(f))
+    {
+        if constexpr (kFastSelf)
+            m_selfType = &TypeOf<typename IsSelf<First>::C>();
+    }
 
     std::tuple<DefaultOf<P>...> defaults;
     uint32_t nullable = 0; // by parameter index (self included)
 
     int Call(lua_State* L, int first) override
     {
-        return Do(L, first, std::index_sequence_for<P...>{});
+        return Do(L, first, nullptr, std::index_sequence_for<P...>{});
     }
 
     bool Describe(std::vector<ParamInfo>& out) const override
@@ -538,6 +555,8 @@ public:
         DescribeAll(out, std::index_sequence_for<P...>{});
         return true;
     }
+
+    lua_CFunction Direct() const override { return &DirectEntry; }
 
     bool Match(lua_State* L, int first, int top) const override
     {
@@ -552,12 +571,57 @@ public:
     }
 
 private:
+    template <class X>
+    struct IsSelf : std::false_type
+    {
+    };
+    template <class X>
+    struct IsSelf<Self<X>> : std::true_type
+    {
+        using C = typename Arg<Self<X>>::C;
+        static constexpr bool kShared = Arg<Self<X>>::kShared;
+    };
+    using First = std::tuple_element_t<0, std::tuple<P..., void>>;
+    static constexpr bool kFastSelf = [] {
+        if constexpr (IsSelf<First>::value)
+            return !IsSelf<First>::kShared;
+        else
+            return false;
+    }();
+
+    // The closure entry of a member with this one overload: no virtual dispatch, and a
+    // receiver of exactly the member's class is taken without the checked lookup.
+    static int DirectEntry(lua_State* L)
+    {
+        auto* m = static_cast<Member*>(lua_touserdata(L, lua_upvalueindex(1)));
+        if (m->overloads.size() != 1)
+            return MemberEntry(L); // overloads were added after the closure was made
+        auto* self = static_cast<FnCallable*>(m->overloads[0].get());
+        void* known = nullptr;
+        if constexpr (kFastSelf)
+            known = FastSelf(L, *self->m_selfType);
+        return Guarded(L, m->sd, m,
+            [&] { return self->Do(L, 1, known, std::index_sequence_for<P...>{}); });
+    }
+
+    template <size_t I>
+    Arg<std::tuple_element_t<I, std::tuple<P...>>> MakeArg(
+        lua_State* L, int idx, [[maybe_unused]] void* known)
+    {
+        using A = std::tuple_element_t<I, std::tuple<P...>>;
+        const bool nilOk = (nullable >> I) & 1;
+        if constexpr (I == 0 && kFastSelf)
+            return Arg<A>(L, idx, &std::get<I>(defaults), nilOk, known);
+        else
+            return Arg<A>(L, idx, &std::get<I>(defaults), nilOk);
+    }
+
     template <size_t... I>
-    int Do(lua_State* L, [[maybe_unused]] int first, std::index_sequence<I...>)
+    int Do(lua_State* L, [[maybe_unused]] int first, [[maybe_unused]] void* known,
+        std::index_sequence<I...>)
     {
         // Braced initialisation reads the arguments left to right.
-        std::tuple<Arg<P>...> args{
-            Arg<P>(L, first + int(I), &std::get<I>(defaults), (nullable >> I) & 1)...};
+        std::tuple<Arg<P>...> args{MakeArg<I>(L, first + int(I), known)...};
         int n = 0;
         if constexpr (std::is_void_v<R>)
             std::invoke(m_f, std::get<I>(args).get()...);
@@ -606,6 +670,7 @@ private:
     }
 
     F m_f;
+    const TypeInfo* m_selfType = nullptr;
 };
 
 template <class F, class R, class L>

@@ -149,6 +149,24 @@ struct TopGuard
     int top;
 };
 
+template <class U>
+std::shared_ptr<void> StrongFromThis([[maybe_unused]] const void*, [[maybe_unused]] void* p)
+{
+    if constexpr (requires(U* q) { q->weak_from_this(); })
+    {
+        U* q = static_cast<U*>(p);
+        if (auto sp = q->weak_from_this().lock())
+            return std::shared_ptr<void>(std::move(sp), p);
+    }
+    return nullptr;
+}
+
+template <class U>
+std::shared_ptr<void> StrongFromShared(const void* src, void* p)
+{
+    return std::shared_ptr<void>(*static_cast<const std::shared_ptr<U>*>(src), p);
+}
+
 template <class T>
 void PushPointer(lua_State* L, T* p)
 {
@@ -159,16 +177,13 @@ void PushPointer(lua_State* L, T* p)
         return;
     }
     U* q = const_cast<U*>(p);
-    std::shared_ptr<void> strong;
+    MakeStrong make = nullptr;
     if constexpr (requires { q->weak_from_this(); })
-    {
-        if (auto sp = q->weak_from_this().lock())
-            strong = std::shared_ptr<void>(std::move(sp), static_cast<void*>(q));
-    }
+        make = &StrongFromThis<U>;
     if constexpr (std::is_polymorphic_v<U>)
-        PushObject(L, TypeOf<U>(), q, dynamic_cast<const void*>(q), typeid(*q), std::move(strong));
+        PushObject(L, TypeOf<U>(), q, dynamic_cast<const void*>(q), typeid(*q), make, nullptr);
     else
-        PushObject(L, TypeOf<U>(), q, q, typeid(U), std::move(strong));
+        PushObject(L, TypeOf<U>(), q, q, typeid(U), make, nullptr);
 }
 
 template <class T>
@@ -181,11 +196,12 @@ void PushShared(lua_State* L, const std::shared_ptr<T>& sp)
         return;
     }
     U* q = const_cast<U*>(sp.get());
-    std::shared_ptr<void> strong(sp, static_cast<void*>(q));
+    // The aliasing pointer is made from `sp` only when a proxy takes ownership.
     if constexpr (std::is_polymorphic_v<U>)
-        PushObject(L, TypeOf<U>(), q, dynamic_cast<const void*>(q), typeid(*q), std::move(strong));
+        PushObject(L, TypeOf<U>(), q, dynamic_cast<const void*>(q), typeid(*q),
+            &StrongFromShared<T>, &sp);
     else
-        PushObject(L, TypeOf<U>(), q, q, typeid(U), std::move(strong));
+        PushObject(L, TypeOf<U>(), q, q, typeid(U), &StrongFromShared<T>, &sp);
 }
 
 template <class T>
@@ -383,12 +399,13 @@ R InvokeBridge(Bridge& b, A... args)
         throw std::runtime_error("callback into a closed Lua state");
     lua_State* L = sd->Thread();
     TopGuard guard(L);
-    if (!lua_checkstack(L, int(sizeof...(A)) + 4))
+    if (!lua_checkstack(L, int(sizeof...(A)) + 5))
         throw std::runtime_error("Lua stack overflow");
+    PushTraceback(L, sd);
     lua_rawgeti(L, LUA_REGISTRYINDEX, b.ref);
     int n = (0 + ... + PushAs<A>(L, std::forward<A>(args)));
-    PCall(sd, L, n, ResultCount<R>());
-    return Results<R>(L, guard.top + 1);
+    PCallWith(sd, L, guard.top + 1, n, ResultCount<R>());
+    return Results<R>(L, guard.top + 2);
 }
 
 // Enum names, process-wide (filled by Class::Enum / lua::Enum).
@@ -442,19 +459,24 @@ struct Stack<T, std::enable_if_t<std::is_arithmetic_v<T> && !std::is_same_v<T, b
     }
     static T Check(lua_State* L, int idx)
     {
-        if (!lua_isnumber(L, idx))
+        int isNumber = 0;
+        lua_Number n = lua_tonumberx(L, idx, &isNumber);
+        if (!isNumber)
             detail::TypeError(L, idx, "number");
-        lua_Number n = lua_tonumber(L, idx);
         if constexpr (std::is_integral_v<T>)
         {
-            // Scripts' numbers are doubles: truncate toward zero, refuse what does not fit.
-            n = std::trunc(n);
-            if (!(n >= lua_Number(std::numeric_limits<T>::min()) &&
-                    n <= lua_Number(std::numeric_limits<T>::max())))
+            // Scripts' numbers are doubles: truncate toward zero (the conversion does), refuse
+            // what does not fit. The bounds are tested before truncating, so NaN fails too.
+            bool fits;
+            if constexpr (sizeof(T) < 8)
+                fits = n > lua_Number(std::numeric_limits<T>::min()) - 1 &&
+                       n < lua_Number(std::numeric_limits<T>::max()) + 1;
+            else if constexpr (std::is_signed_v<T>)
+                fits = n >= -9223372036854775808.0 && n < 9223372036854775808.0;
+            else
+                fits = n > -1.0 && n < 18446744073709551616.0;
+            if (!fits)
                 throw ArgError(idx, "number out of range");
-            if constexpr (sizeof(T) == 8)
-                if (n >= 9223372036854775807.0)
-                    throw ArgError(idx, "number out of range");
         }
         return T(n);
     }
@@ -936,12 +958,13 @@ R Function::call(A&&... args) const
     detail::StateData* sd = data();
     lua_State* L = sd->Thread();
     detail::TopGuard guard(L);
-    if (!lua_checkstack(L, int(sizeof...(A)) + 4))
+    if (!lua_checkstack(L, int(sizeof...(A)) + 5))
         throw std::runtime_error("Lua stack overflow");
+    detail::PushTraceback(L, sd);
     push(L);
     int n = (0 + ... + detail::PushAs<A>(L, std::forward<A>(args)));
-    detail::PCall(sd, L, n, detail::ResultCount<R>());
-    return detail::Results<R>(L, guard.top + 1);
+    detail::PCallWith(sd, L, guard.top + 1, n, detail::ResultCount<R>());
+    return detail::Results<R>(L, guard.top + 2);
 }
 
 template <class... A>

@@ -1,9 +1,11 @@
 // States, class tables and the proxy metatable.
 //
-// Every proxy shares one metatable. Its __index looks the key up in the class's flattened
-// method table (own and inherited members, rebuilt lazily when registrations change), then in
-// the flattened getters, which run without a Lua call. Class tables keep static methods as
-// plain fields, so `Native.Foo.Bar()` costs one table lookup.
+// Each class has one proxy metatable per state. Its __index is a small Lua function over the
+// class's flattened method table (own and inherited members) and flattened getter table, so a
+// method lookup stays in the VM (and in compiled traces); the tables are built by a C stub on
+// first use and again after registrations change. Method closures hold their class's
+// metatable, so the receiver check is one metatable comparison. Class tables keep static
+// methods as plain fields, so `Native.Foo.Bar()` costs one table lookup.
 #include <algorithm>
 #include <map>
 #include <mutex>
@@ -23,13 +25,23 @@ const char kValuesLua[] =
 #include "ValuesLua.inc"
     ;
 
+const char kIndexLua[] = "local methods, getters = ...\n"
+                        "return function(self, key)\n"
+                        "  local v = methods[key]\n"
+                        "  if v ~= nil then return v end\n"
+                        "  v = getters[key]\n"
+                        "  if v ~= nil then local r = v(self) return r end\n"
+                        "  return nil\n"
+                        "end\n";
+
 Holder* ToHolderFast(lua_State* L, int idx, StateData* sd)
 {
     if (lua_type(L, idx) != LUA_TUSERDATA || !lua_getmetatable(L, idx))
         return nullptr;
-    const void* mt = lua_topointer(L, -1);
-    lua_pop(L, 1);
-    if (mt != sd->proxyMtPtr)
+    lua_rawgeti(L, -1, 1);
+    const void* mark = lua_touserdata(L, -1);
+    lua_pop(L, 2);
+    if (mark != sd)
         return nullptr;
     auto* h = static_cast<Holder*>(lua_touserdata(L, idx));
     return h->type ? h : nullptr;
@@ -114,23 +126,49 @@ void RawLookup(lua_State* L, int ref, int key)
     lua_remove(L, -2);
 }
 
-int ProxyIndex(lua_State* L)
+// The __index of a class whose flattened tables are not built (yet, or again): builds them,
+// installs the VM lookup in the metatable (upvalue 3) and answers this lookup with it.
+int IndexStub(lua_State* L)
 {
     auto* sd = static_cast<StateData*>(lua_touserdata(L, lua_upvalueindex(1)));
-    Holder* h = ToHolderFast(L, 1, sd);
-    if (!h)
-        return luaL_argerror(L, 1, "object expected");
-    ClassSlot& slot = FlatSlot(L, sd, h->type);
-    RawLookup(L, slot.flatMethods, 2);
+    const auto* type = static_cast<const TypeInfo*>(lua_touserdata(L, lua_upvalueindex(2)));
+    lua_settop(L, 2);
+    ClassSlot& slot = FlatSlot(L, sd, type);
+    lua_rawgeti(L, LUA_REGISTRYINDEX, sd->indexFactory);
+    lua_rawgeti(L, LUA_REGISTRYINDEX, slot.flatMethods);
+    lua_rawgeti(L, LUA_REGISTRYINDEX, slot.flatGetters);
+    lua_call(L, 2, 1); // [3] the lookup
+    lua_pushliteral(L, "__index");
+    lua_pushvalue(L, 3);
+    lua_rawset(L, lua_upvalueindex(3));
+    ClassSlot& built = sd->Slot(*type);
+    if (!built.indexBuilt)
+    {
+        built.indexBuilt = true;
+        sd->builtIndexes.push_back(type->id);
+    }
+    // This lookup, as the VM one does it (getters see this stub as their caller).
+    lua_settop(L, 2);
+    RawLookup(L, built.flatMethods, 2);
     if (lua_type(L, -1) != LUA_TNIL)
         return 1;
     lua_pop(L, 1);
-    RawLookup(L, slot.flatGetters, 2);
-    if (lua_type(L, -1) != LUA_TLIGHTUSERDATA)
+    RawLookup(L, built.flatGetters, 2);
+    if (lua_type(L, -1) == LUA_TNIL)
         return 0;
-    auto* m = static_cast<Member*>(lua_touserdata(L, -1));
-    lua_settop(L, 1);
-    return Guarded(L, sd, m, [&] { return m->Invoke(L, 1); });
+    lua_pushvalue(L, 1);
+    lua_call(L, 1, 1);
+    return 1;
+}
+
+void SetIndexStub(lua_State* L, StateData* sd, const TypeInfo& type, int mt)
+{
+    lua_pushliteral(L, "__index");
+    lua_pushlightuserdata(L, sd);
+    lua_pushlightuserdata(L, const_cast<TypeInfo*>(&type));
+    lua_pushvalue(L, mt);
+    lua_pushcclosure(L, IndexStub, 3);
+    lua_rawset(L, mt);
 }
 
 int ProxyNewIndex(lua_State* L)
@@ -428,6 +466,50 @@ void RunOpener(lua_State* L, const std::string& name, Opener open)
 
 } // namespace
 
+lua_CFunction IndexStubFunction()
+{
+    return IndexStub;
+}
+
+void PushProxyMetatable(lua_State* L, StateData* sd, const TypeInfo& type)
+{
+    ClassSlot& slot = sd->Slot(type);
+    if (slot.proxyMt != LUA_NOREF)
+    {
+        lua_rawgeti(L, LUA_REGISTRYINDEX, slot.proxyMt);
+        return;
+    }
+    lua_createtable(L, 1, 5);
+    const int mt = lua_gettop(L);
+    lua_pushlightuserdata(L, sd); // the mark ToHolder looks for
+    lua_rawseti(L, mt, 1);
+    lua_rawgeti(L, LUA_REGISTRYINDEX, sd->proxyFns);
+    CopyInto(L, mt + 1, mt);
+    lua_pop(L, 1);
+    SetIndexStub(L, sd, type, mt);
+    lua_pushvalue(L, mt);
+    ClassSlot& made = sd->Slot(type);
+    made.proxyMt = luaL_ref(L, LUA_REGISTRYINDEX);
+    made.info = &type;
+}
+
+void StateData::Changed(lua_State* Ls)
+{
+    ++version;
+    if (builtIndexes.empty())
+        return;
+    std::vector<int> ids;
+    ids.swap(builtIndexes);
+    for (int id : ids)
+    {
+        ClassSlot& slot = classes[size_t(id)];
+        slot.indexBuilt = false;
+        lua_rawgeti(Ls, LUA_REGISTRYINDEX, slot.proxyMt);
+        SetIndexStub(Ls, this, *slot.info, lua_gettop(Ls));
+        lua_pop(Ls, 1);
+    }
+}
+
 void PushPath(lua_State* L, std::string_view path)
 {
     lua_pushvalue(L, LUA_GLOBALSINDEX);
@@ -492,7 +574,7 @@ ClassBuilder::ClassBuilder(lua_State* L, std::string_view path, TypeInfo& type)
         m_sd->classByName[m_type->name] = m_type;
         m_sd->Slot(type).classTable = luaL_ref(L, LUA_REGISTRYINDEX);
     }
-    ++m_sd->version;
+    m_sd->Changed(m_L);
 }
 
 // Class tables answer assignments through __newindex, so their own fields are set raw.
@@ -514,7 +596,7 @@ static void EnsureTable(lua_State* L, int& ref)
 
 void ClassBuilder::Changed()
 {
-    ++m_sd->version;
+    m_sd->Changed(m_L);
 }
 
 void ClassBuilder::PushClassTable()
@@ -536,10 +618,10 @@ void ClassBuilder::AddMethod(const char* name, std::unique_ptr<Callable> c)
     slot.methodByName.emplace(name, m);
     EnsureTable(m_L, slot.methods);
     lua_rawgeti(m_L, LUA_REGISTRYINDEX, slot.methods);
-    PushMember(m_L, m);
+    PushMember(m_L, m, m_type);
     lua_setfield(m_L, -2, name);
     lua_pop(m_L, 1);
-    ++m_sd->version;
+    m_sd->Changed(m_L);
 }
 
 void ClassBuilder::AddStatic(const char* name, std::unique_ptr<Callable> c)
@@ -577,10 +659,13 @@ void ClassBuilder::AddGetter(const char* name, std::unique_ptr<Callable> c, bool
     int& ref = isStatic ? slot.staticGetters : slot.getters;
     EnsureTable(m_L, ref);
     lua_rawgeti(m_L, LUA_REGISTRYINDEX, ref);
-    lua_pushlightuserdata(m_L, m);
+    if (isStatic)
+        lua_pushlightuserdata(m_L, m); // read by the class table's __index
+    else
+        PushMember(m_L, m, m_type); // called by the proxies' __index with the receiver
     lua_setfield(m_L, -2, name);
     lua_pop(m_L, 1);
-    ++m_sd->version;
+    m_sd->Changed(m_L);
 }
 
 void ClassBuilder::AddSetter(const char* name, std::unique_ptr<Callable> c, bool isStatic)
@@ -594,7 +679,7 @@ void ClassBuilder::AddSetter(const char* name, std::unique_ptr<Callable> c, bool
     lua_pushlightuserdata(m_L, m);
     lua_setfield(m_L, -2, name);
     lua_pop(m_L, 1);
-    ++m_sd->version;
+    m_sd->Changed(m_L);
 }
 
 namespace {
@@ -875,18 +960,19 @@ State::State(Options options)
     lua_setfield(L, -2, "cpath");
     lua_pop(L, 1);
 
-    lua_newtable(L); // the proxy metatable
-    const std::pair<const char*, lua_CFunction> fns[] = {{"__index", detail::ProxyIndex},
-        {"__newindex", detail::ProxyNewIndex}, {"__gc", detail::ProxyGc},
-        {"__tostring", detail::ProxyToString}};
+    lua_newtable(L); // what every proxy metatable shares
+    const std::pair<const char*, lua_CFunction> fns[] = {{"__newindex", detail::ProxyNewIndex},
+        {"__gc", detail::ProxyGc}, {"__tostring", detail::ProxyToString}};
     for (auto& [name, fn] : fns)
     {
         lua_pushlightuserdata(L, sd);
         lua_pushcclosure(L, fn, 1);
         lua_setfield(L, -2, name);
     }
-    sd->proxyMtPtr = lua_topointer(L, -1);
-    sd->proxyMt = luaL_ref(L, LUA_REGISTRYINDEX);
+    sd->proxyFns = luaL_ref(L, LUA_REGISTRYINDEX);
+    if (luaL_loadbuffer(L, detail::kIndexLua, sizeof(detail::kIndexLua) - 1, "=index"))
+        throw Error(lua_tostring(L, -1));
+    sd->indexFactory = luaL_ref(L, LUA_REGISTRYINDEX);
 
     lua_newtable(L); // identity cache: weak values, so proxies still die when unused
     lua_createtable(L, 0, 1);
