@@ -2,12 +2,15 @@
 // removal and addition during the walks, errors, disposal and destruction.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <memory>
 #include <stdexcept>
 #include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Framework/Singleton/SingletonManager.h"
@@ -301,6 +304,113 @@ TEST_F(TimerTest, DestructionRunsDestroyCallbacksUnlessTheApplicationShutsDown)
     engine::Object::Destroy(second->gameObjectPtr());
     world->Step(0.1f);
     EXPECT_EQ(destroyed, 1);
+}
+
+TEST_F(TimerTest, TimerRemovedAndAddedAgainInItsOwnCallback)
+{
+    std::vector<std::string> calls;
+    int32_t id = -1;
+    id = timers->AddTimer(0, [&] {
+        calls.push_back("old#" + std::to_string(id));
+        timers->RemoveTimer(id);
+        id = timers->AddTimer(0, [&] {
+            calls.push_back("new#" + std::to_string(id));
+            return 0.0f;
+        });
+        timers->RemoveTimer(id + 1); // not made yet: nothing happens
+        return 1.0f;                 // a positive delay does not undo the removal
+    });
+    world->Step(0.1f);
+    EXPECT_EQ(calls, (std::vector<std::string>{"old#0"}));
+    EXPECT_EQ(timers->timerCount(), 2u); // the marked one and the one that just joined
+    world->Step(0.1f);
+    world->Step(0.1f);
+    EXPECT_EQ(calls, (std::vector<std::string>{"old#0", "new#1"}));
+    EXPECT_EQ(timers->timerCount(), 0u);
+
+    // A timer added and removed again within one walk never runs.
+    int joined = 0;
+    timers->AddTimer(0, [&] {
+        timers->RemoveTimer(timers->AddTimer(0, [&] { return ++joined, 0.0f; }));
+        return 0.0f;
+    });
+    world->Step(0.1f);
+    world->Step(0.1f);
+    EXPECT_EQ(joined, 0);
+    EXPECT_EQ(timers->timerCount(), 0u);
+}
+
+// Ten thousand timers on both clocks (time scale 0.5, uneven frames), some repeating, some
+// removed between passes: each pass calls exactly the timers a plain countdown finds due, in
+// the order they were added.
+TEST_F(TimerTest, TenThousandTimersOfBothClocksFireInDueOrder)
+{
+    struct Model
+    {
+        int32_t id;
+        float left;
+        float next;
+        bool realTime;
+        bool live = true;
+    };
+    constexpr int kTimers = 10000;
+    constexpr int kPasses = 40;
+    engine::Time::set_timeScale(0.5f);
+    uint32_t seed = 12345;
+    auto random = [&] { return (seed = seed * 1103515245u + 12345u) >> 8; };
+
+    std::vector<Model> model;
+    std::vector<std::pair<int, int32_t>> fired, expected; // (pass, id)
+    int pass = 0;
+    for (int i = 0; i < kTimers; ++i)
+    {
+        const float delay = float(random() % 500) / 1000.0f;
+        const float next = random() % 3 == 0 ? float(random() % 200) / 1000.0f : 0.0f;
+        const bool real = random() % 2 == 0;
+        int32_t id = timers->AddTimer(delay, [&fired, &pass, next, i] {
+            fired.emplace_back(pass, i);
+            return next;
+        }, real);
+        ASSERT_EQ(id, i);
+        model.push_back({id, delay, next, real});
+    }
+    double lastReal = engine::Time::realtimeSinceStartup();
+    for (pass = 0; pass < kPasses; ++pass)
+    {
+        if (pass % 10 == 5) // removals between passes
+            for (auto& m : model)
+                if (m.live && m.id % 7 == pass % 7)
+                {
+                    timers->RemoveTimer(m.id);
+                    m.live = false;
+                }
+        world->Step(0.01f + 0.004f * float(pass % 5));
+        const double now = engine::Time::realtimeSinceStartup();
+        const float realDelta = float(now - lastReal);
+        lastReal = now;
+        const float scaledDelta = engine::Time::deltaTime();
+        for (auto& m : model)
+        {
+            if (!m.live)
+                continue;
+            m.left -= m.realTime ? realDelta : scaledDelta;
+            if (m.left > 0)
+                continue;
+            expected.emplace_back(pass, m.id);
+            if (m.next > 0)
+                m.left = std::max(m.next + m.left, 0.0f);
+            else
+                m.live = false;
+        }
+    }
+    engine::Time::set_timeScale(1.0f);
+    EXPECT_GT(expected.size(), size_t(kTimers));
+    ASSERT_EQ(fired.size(), expected.size());
+    EXPECT_TRUE(fired == expected);
+    size_t live = 0;
+    for (auto& m : model)
+        live += m.live;
+    EXPECT_EQ(timers->timerCount(), live);
 }
 
 } // namespace

@@ -51,13 +51,60 @@ void WarnCurrentError()
 
 } // namespace
 
-void TimerManager::TimerNode::Reset()
+void TimerManager::Timers::push(int32_t id, float delay, bool realTime, TimerCallback callback)
 {
-    callback = nullptr;
-    updateTime = 0;
-    realTime = false;
-    isRemove = false;
-    collected = false;
+    ids.push_back(id);
+    left.push_back(delay);
+    flags.push_back(realTime ? kRealTime : 0);
+    callbacks.push_back(std::move(callback));
+}
+
+void TimerManager::Timers::append(Timers& other)
+{
+    ids.insert(ids.end(), other.ids.begin(), other.ids.end());
+    left.insert(left.end(), other.left.begin(), other.left.end());
+    flags.insert(flags.end(), other.flags.begin(), other.flags.end());
+    callbacks.insert(callbacks.end(), std::make_move_iterator(other.callbacks.begin()),
+        std::make_move_iterator(other.callbacks.end()));
+    other.clear();
+}
+
+void TimerManager::Timers::clear()
+{
+    ids.clear();
+    left.clear();
+    flags.clear();
+    callbacks.clear();
+}
+
+ptrdiff_t TimerManager::Timers::find(int32_t id) const
+{
+    auto it = std::lower_bound(ids.begin(), ids.end(), id);
+    return it != ids.end() && *it == id ? it - ids.begin() : -1;
+}
+
+size_t TimerManager::Timers::compact()
+{
+    size_t out = 0;
+    const size_t n = size();
+    for (size_t i = 0; i < n; ++i)
+    {
+        if (flags[i] & kCollected)
+            continue;
+        if (out != i)
+        {
+            ids[out] = ids[i];
+            left[out] = left[i];
+            flags[out] = flags[i];
+            callbacks[out] = std::move(callbacks[i]);
+        }
+        ++out;
+    }
+    ids.resize(out);
+    left.resize(out);
+    flags.resize(out);
+    callbacks.resize(out);
+    return n - out;
 }
 
 void TimerManager::onInit()
@@ -67,29 +114,20 @@ void TimerManager::onInit()
 
 int32_t TimerManager::AddTimer(float delay, TimerCallback callback, bool realTime)
 {
-    NodePtr node;
-    if (!idleTimerNodes.empty())
-    {
-        node = std::move(idleTimerNodes.back());
-        idleTimerNodes.pop_back();
-    }
-    else
-    {
-        node = std::make_shared<TimerNode>();
-    }
-    node->callback = std::move(callback);
-    node->id = nextId++;
-    node->updateTime = delay;
-    node->realTime = realTime;
-    (isUpdating ? dirtyAddNodes : runningTimerNodes).push_back(node);
-    timerNodeDic.insert_or_assign(node->id, node);
-    return node->id;
+    if (pooled > 0)
+        --pooled;
+    const int32_t id = nextId++;
+    (isUpdating ? addedTimers : runningTimers).push(id, delay, realTime, std::move(callback));
+    return id;
 }
 
 void TimerManager::RemoveTimer(int32_t id)
 {
-    if (auto it = timerNodeDic.find(id); it != timerNodeDic.end())
-        it->second->isRemove = true;
+    // Ids grow with every AddTimer and the joining timers come after the running ones.
+    if (ptrdiff_t i = runningTimers.find(id); i >= 0)
+        runningTimers.flags[size_t(i)] |= kRemove;
+    else if (ptrdiff_t j = addedTimers.find(id); j >= 0)
+        addedTimers.flags[size_t(j)] |= kRemove;
 }
 
 void TimerManager::AddUpdateCallback(Action action)
@@ -172,66 +210,60 @@ void TimerManager::runUpdateCallbacks()
 
 void TimerManager::runTimers(float realDelta, float scaledDelta)
 {
-    auto collectNode = [this](const NodePtr& node) {
-        if (node->collected)
-            return;
-        node->collected = true;
-        waitRemoveNodes.push_back(node);
-    };
-
+    Timers& t = runningTimers;
     isUpdating = true;
-    for (size_t i = 0; i < runningTimerNodes.size(); ++i)
+    for (size_t i = 0; i < t.size(); ++i) // a Dispose in a callback empties the list
     {
-        TimerNode& node = *runningTimerNodes[i];
-        if (node.isRemove)
+        const uint8_t f = t.flags[i];
+        if (f & kRemove)
         {
-            collectNode(runningTimerNodes[i]);
+            if (!(f & kCollected))
+            {
+                t.flags[i] = f | kCollected;
+                ++collectedCount;
+            }
             continue;
         }
-        node.updateTime -= node.realTime ? realDelta : scaledDelta;
-        if (node.updateTime > 0)
+        const float left = t.left[i] - ((f & kRealTime) ? realDelta : scaledDelta);
+        t.left[i] = left;
+        if (left > 0)
             continue;
 
-        // The callback may Dispose, which drops the lists' hold on the node.
-        NodePtr keep = runningTimerNodes[i];
+        const unsigned disposalsBefore = disposals;
         float next = 0;
+        bool failed = false;
         try
         {
-            next = keep->callback();
+            next = t.callbacks[i]();
         }
         catch (...)
         {
             WarnCurrentError();
-            collectNode(keep);
-            continue;
+            failed = true;
         }
-        if (next > 0) // false for NaN too
-            keep->updateTime = std::max(next + keep->updateTime, 0.0f);
-        else
-            collectNode(keep);
+        if (disposals != disposalsBefore)
+            continue; // this timer went with the disposal
+        if (!failed && next > 0) // false for NaN too
+            t.left[i] = std::max(next + t.left[i], 0.0f);
+        else if (!(t.flags[i] & kCollected))
+        {
+            t.flags[i] |= kCollected;
+            ++collectedCount;
+        }
     }
     isUpdating = false;
+    disposedCallbacks.clear();
 }
 
 void TimerManager::collect()
 {
-    for (auto& node : dirtyAddNodes)
-        runningTimerNodes.push_back(std::move(node));
-    dirtyAddNodes.clear();
-    if (waitRemoveNodes.empty())
-        return;
-
-    // One sweep instead of a search per node, so mass removals stay linear.
-    std::erase_if(runningTimerNodes, [](const NodePtr& n) { return n->collected; });
-    for (auto& node : waitRemoveNodes)
+    if (collectedCount > 0)
     {
-        // After a Dispose within the pass, the id may already name a new timer.
-        if (auto it = timerNodeDic.find(node->id); it != timerNodeDic.end() && it->second == node)
-            timerNodeDic.erase(it);
-        node->Reset();
-        idleTimerNodes.push_back(std::move(node));
+        pooled += runningTimers.compact();
+        collectedCount = 0;
     }
-    waitRemoveNodes.clear();
+    if (addedTimers.size() > 0)
+        runningTimers.append(addedTimers);
 }
 
 void TimerManager::runDestroyCallbacks()
@@ -259,12 +291,18 @@ void TimerManager::runDestroyCallbacks()
 
 void TimerManager::Dispose()
 {
-    timerNodeDic.clear();
     updateActions.clear();
-    runningTimerNodes.clear();
-    idleTimerNodes.clear();
-    waitRemoveNodes.clear();
-    dirtyAddNodes.clear();
+    if (isUpdating)
+    {
+        // A timer callback is running: its std::function must outlive the call.
+        disposedCallbacks.push_back(std::move(runningTimers.callbacks));
+        runningTimers.callbacks.clear();
+        ++disposals;
+    }
+    runningTimers.clear();
+    addedTimers.clear();
+    collectedCount = 0;
+    pooled = 0;
     runDestroyCallbacks();
     nextId = 0;
 }

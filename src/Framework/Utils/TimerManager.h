@@ -17,13 +17,17 @@
 // destruction handler runs the destroy callbacks unless ApplicationUtil::ApplicationDestroy
 // is set; it replaces the singleton base's handler (no onFinalize, the stored instance stays).
 //
+// The timers are kept as parallel arrays in insertion order (which is id order), so a pass
+// reads the countdowns and flags contiguously; ids are found by binary search. Collected
+// timers are dropped by one compaction at the end of the pass; the arrays keep their capacity,
+// so a steady rate of timers allocates nothing after warm-up.
+//
 // Callbacks are compared by lua::SameCallable: script functions and plain function pointers
 // can be removed again, other C++ callables cannot. Main thread only; callbacks may call
 // every operation, also from within a pass.
+#include <cstddef>
 #include <cstdint>
 #include <functional>
-#include <memory>
-#include <unordered_map>
 #include <vector>
 
 #include "Framework/Singleton/MonoSingleton.h"
@@ -37,24 +41,6 @@ public:
     // Callback errors logged since the process started (the player's summary counts them).
     static inline size_t failedCallbacks = 0;
     using Action = std::function<void()>;
-
-    // One timer. Pooled: a collected node is reset and reused by a later AddTimer.
-    class TimerNode
-    {
-    public:
-        int32_t id = 0;
-        TimerCallback callback;
-        float updateTime = 0; // seconds left; 0 or less is due
-        bool realTime = false;
-        bool isRemove = false;
-
-        // Keeps the id until the node is reused.
-        void Reset();
-
-    private:
-        friend class TimerManager;
-        bool collected = false; // in waitRemoveNodes for this pass
-    };
 
     // The id of the new timer. `delay` counts from the next pass that runs; a timer added from
     // a timer callback joins after the current walk.
@@ -76,19 +62,43 @@ public:
     void OnDestroy() override;
 
     // Live timers (running or waiting to join), pooled nodes and per-frame callbacks.
-    size_t timerCount() const { return timerNodeDic.size(); }
-    size_t pooledCount() const { return idleTimerNodes.size(); }
+    size_t timerCount() const { return runningTimers.size() + addedTimers.size(); }
+    size_t pooledCount() const { return pooled; }
     size_t updateCallbackCount() const;
 
 protected:
     void onInit() override;
 
 private:
-    using NodePtr = std::shared_ptr<TimerNode>;
     struct Entry
     {
         Action action;
         bool removed = false;
+    };
+
+    enum : uint8_t
+    {
+        kRealTime = 1,
+        kRemove = 2,    // RemoveTimer: collected when a pass reaches it
+        kCollected = 4, // leaves at the end of this pass
+    };
+
+    // Timers in insertion order, one array per field.
+    struct Timers
+    {
+        std::vector<int32_t> ids;
+        std::vector<float> left; // seconds until due; 0 or less is due
+        std::vector<uint8_t> flags;
+        std::vector<TimerCallback> callbacks;
+
+        size_t size() const { return ids.size(); }
+        void push(int32_t id, float delay, bool realTime, TimerCallback callback);
+        void append(Timers& other); // moves other's timers behind ours
+        void clear();
+        // Index of `id`, or -1.
+        ptrdiff_t find(int32_t id) const;
+        // Drops the collected timers, keeping the order; returns how many went.
+        size_t compact();
     };
 
     static void removeFirst(std::vector<Entry>& list, int walkDepth, const Action& action);
@@ -99,14 +109,16 @@ private:
     void runDestroyCallbacks();
 
     int32_t nextId = 0;
-    std::unordered_map<int32_t, NodePtr> timerNodeDic;
     bool isUpdating = false;
     std::vector<Entry> updateActions;
     std::vector<Entry> destroyActions;
-    std::vector<NodePtr> runningTimerNodes;
-    std::vector<NodePtr> idleTimerNodes;
-    std::vector<NodePtr> waitRemoveNodes;
-    std::vector<NodePtr> dirtyAddNodes;
+    Timers runningTimers;
+    Timers addedTimers; // added during the timer walk; they join after it
+    size_t collectedCount = 0;
+    size_t pooled = 0; // collected records whose room later timers reuse
+    // Callbacks of a list disposed during the walk: one of them may still be running.
+    std::vector<std::vector<TimerCallback>> disposedCallbacks;
+    unsigned disposals = 0;
     // Real time since start-up at the previous pass; double, so real-time timers keep their
     // precision in long runs.
     double lastFrameTime = 0;
