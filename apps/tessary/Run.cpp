@@ -102,7 +102,8 @@ const char* kUsage =
     "                     $XDG_DATA_HOME/tessary/<package name>-<hash of its absolute path>)\n"
     "  --frames N         stop after N frames (default: run until the scripts quit)\n"
     "  --dt SECONDS       unscaled frame time (default 1/60); with --realtime, the frame pace\n"
-    "  --time-scale X     the game's time scale at start (default 1)\n"
+    "  --time-scale X     the game's time scale at start, 0 to 100 (default 1); a frame\n"
+    "                     advances game time by 1/3 s at most\n"
     "  --realtime         measure frame times with the wall clock\n"
     "  --events FILE      inject application events, one per line: FRAME EVENT [ARGUMENT]\n"
     "                     (before that frame runs; frames count from 1):\n"
@@ -187,8 +188,8 @@ Options Parse(const Args& a)
         else if (name == "time-scale")
         {
             o.timeScale = float(Number("--time-scale", text));
-            if (!(o.timeScale >= 0) || !std::isfinite(o.timeScale))
-                throw UsageError("--time-scale wants a number of 0 or more");
+            if (!(o.timeScale >= 0 && o.timeScale <= engine::Time::kMaxTimeScale))
+                throw UsageError("--time-scale wants a number from 0 to 100");
         }
         else if (name == "realtime")
             o.realtime = true;

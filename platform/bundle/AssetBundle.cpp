@@ -121,6 +121,25 @@ std::shared_ptr<AssetBundle> AssetBundle::Open(std::string data, std::string_vie
 std::shared_ptr<AssetBundle> AssetBundle::LoadFromFile(const std::string& path, uint32_t crc,
                                                        uint64_t offset)
 {
+    // A NUL would cut the path short; a folder opens and reports a size near 2^63; a pipe or
+    // device blocks or never ends. Only regular files are bundles.
+    if (path.find('\0') != std::string::npos)
+    {
+        LogLoadError(path, "the path holds a NUL character");
+        return nullptr;
+    }
+    std::error_code ec;
+    auto type = std::filesystem::status(path, ec).type();
+    if (type == std::filesystem::file_type::directory)
+    {
+        LogLoadError(path, "the path is a folder");
+        return nullptr;
+    }
+    if (type != std::filesystem::file_type::regular && type != std::filesystem::file_type::not_found)
+    {
+        LogLoadError(path, "not a regular file");
+        return nullptr;
+    }
     std::ifstream in(path, std::ios::binary | std::ios::ate);
     if (!in)
     {
@@ -149,7 +168,15 @@ std::shared_ptr<AssetBundleCreateRequest> AssetBundle::LoadFromFileAsync(const s
 {
     auto request = std::make_shared<AssetBundleCreateRequest>();
     MainThread::Post([request, path, crc, offset] {
-        request->m_bundle = LoadFromFile(path, crc, offset);
+        // Whatever fails, the request completes, or its waiters would wait for ever.
+        try
+        {
+            request->m_bundle = LoadFromFile(path, crc, offset);
+        }
+        catch (const std::exception& e)
+        {
+            LogLoadError(path, e.what());
+        }
         request->Complete();
     });
     return request;

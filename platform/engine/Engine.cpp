@@ -1,7 +1,7 @@
 // The frame loop. One Step() runs, in this order:
 //
-//   1. time advances: deltaTime = dt * timeScale, frameCount + 1 (the real-time clock
-//      measures dt itself)
+//   1. time advances: deltaTime = dt * timeScale, at most maximumDeltaTime; frameCount + 1
+//      (the real-time clock measures dt itself)
 //   2. the main-thread queue drains: actions posted before this point, in posting order
 //   3. fixed steps: while the accumulator holds fixedDeltaTime, FixedUpdate on every
 //      started, active and enabled component
@@ -27,6 +27,7 @@
 #include <typeinfo>
 
 #include "EngineImpl.h"
+#include "engine/Time.h"
 
 namespace engine {
 
@@ -97,9 +98,12 @@ void RegisterMainThread(std::thread::id id, Engine::Impl* target); // MainThread
 Engine::Engine(EngineConfig config) : m_config(std::move(config)), m_impl(std::make_unique<Impl>(*this))
 {
     auto& im = *m_impl;
-    if (m_config.fixedDeltaTime <= 0)
-        throw std::invalid_argument("fixedDeltaTime must be positive");
+    if (!(m_config.fixedDeltaTime >= Time::kMinFixedDeltaTime) || !std::isfinite(m_config.fixedDeltaTime))
+        throw std::invalid_argument("fixedDeltaTime must be at least 0.0001 s and finite");
+    if (!(m_config.maximumDeltaTime > 0 && m_config.maximumDeltaTime <= Time::kMaxMaximumDeltaTime))
+        throw std::invalid_argument("maximumDeltaTime must be above 0 and at most 10 s");
     im.fixedDeltaTime = m_config.fixedDeltaTime;
+    im.maximumDeltaTime = m_config.maximumDeltaTime;
     im.screenWidth = m_config.screenWidth;
     im.screenHeight = m_config.screenHeight;
     im.startClock = im.lastClock = std::chrono::steady_clock::now();
@@ -205,7 +209,9 @@ void Engine::Step(float dt)
         im.realtime += dt;
     }
     im.unscaledDeltaTime = dt;
-    im.deltaTime = dt * im.timeScale;
+    // A long frame (or a huge timeScale) advances game time by the maximum only, so the
+    // fixed steps below stay few and the accumulator keeps changing.
+    im.deltaTime = std::min(dt * im.timeScale, im.maximumDeltaTime);
     im.unscaledTime += dt;
     im.time += im.deltaTime;
     ++im.frameCount;
@@ -225,7 +231,9 @@ void Engine::Step(float dt)
     // 3. fixed steps (a small epsilon keeps 0.1 / 0.02 at five steps, not four)
     im.fixedAccumulator += im.deltaTime;
     im.inFixedStep = true;
-    while (im.fixedAccumulator + 1e-7 >= im.fixedDeltaTime)
+    // The bound on the count also ends the loop where float rounding would not.
+    const long maxFixedSteps = long(std::ceil(im.maximumDeltaTime / im.fixedDeltaTime)) + 1;
+    for (long n = 0; n < maxFixedSteps && im.fixedAccumulator + 1e-7 >= im.fixedDeltaTime; ++n)
     {
         im.fixedAccumulator -= im.fixedDeltaTime;
         each([](Component& c) {
@@ -235,6 +243,7 @@ void Engine::Step(float dt)
     }
     if (im.fixedAccumulator < 0)
         im.fixedAccumulator = 0;
+    im.fixedAccumulator = std::min(im.fixedAccumulator, double(im.fixedDeltaTime));
     im.inFixedStep = false;
 
     // 4. Start, then Update

@@ -2,7 +2,7 @@
 // The headless engine: one instance drives a world frame by frame.
 //
 // Frame order (Step):
-//   1. time advances (deltaTime = dt * timeScale, frameCount + 1)
+//   1. time advances (deltaTime = dt * timeScale, at most maximumDeltaTime; frameCount + 1)
 //   2. the main-thread queue is drained (MainThread::Post from any thread)
 //   3. fixed steps: while the accumulator holds fixedDeltaTime, FixedUpdate on every component
 //   4. Start for components that have not started (creation order), then Update
@@ -38,7 +38,8 @@ class Coroutine;
 
 struct EngineConfig
 {
-    float fixedDeltaTime = 0.02f;
+    float fixedDeltaTime = 0.02f;  // at least Time::kMinFixedDeltaTime
+    float maximumDeltaTime = 1.0f / 3.0f; // game time one frame may advance (also caps fixed steps)
     bool realtimeClock = false; // true: Step() measures dt from the wall clock
     std::filesystem::path persistentDataPath; // default: a fresh temporary folder
     std::filesystem::path streamingAssetsPath;

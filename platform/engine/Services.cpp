@@ -45,16 +45,23 @@ double Time::timeSinceLevelLoad() { return Im().time - Im().levelLoadTime; }
 float Time::timeScale() { return Im().timeScale; }
 void Time::set_timeScale(float s)
 {
-    if (!(s >= 0) || !std::isfinite(s))
-        throw std::invalid_argument("timeScale must be finite and not negative");
+    if (!(s >= 0 && s <= kMaxTimeScale))
+        throw std::invalid_argument("timeScale must be between 0 and 100");
     Im().timeScale = s;
 }
 float Time::fixedDeltaTime() { return Im().fixedDeltaTime; }
 void Time::set_fixedDeltaTime(float s)
 {
-    if (!(s > 0))
-        throw std::invalid_argument("fixedDeltaTime must be positive");
+    if (!(s >= kMinFixedDeltaTime) || !std::isfinite(s))
+        throw std::invalid_argument("fixedDeltaTime must be at least 0.0001 s and finite");
     Im().fixedDeltaTime = s;
+}
+float Time::maximumDeltaTime() { return Im().maximumDeltaTime; }
+void Time::set_maximumDeltaTime(float s)
+{
+    if (!(s > 0 && s <= kMaxMaximumDeltaTime))
+        throw std::invalid_argument("maximumDeltaTime must be above 0 and at most 10 s");
+    Im().maximumDeltaTime = s;
 }
 int Time::frameCount() { return Im().frameCount; }
 

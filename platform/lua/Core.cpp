@@ -556,6 +556,20 @@ std::shared_ptr<Bridge> BridgeFor(lua_State* L, int idx)
 
 void PCall(StateData* sd, lua_State* L, int nargs, int nresults)
 {
+    if (sd->nativeDepth >= kMaxNativeDepth)
+    {
+        lua_pop(L, nargs + 1);
+        luaL_traceback(L, L, nullptr, 1);
+        std::string trace = lua_tostring(L, -1);
+        lua_pop(L, 1);
+        throw Error("stack overflow (native re-entry)", std::move(trace));
+    }
+    struct Depth
+    {
+        int& n;
+        explicit Depth(int& d) : n(++d) {}
+        ~Depth() { --n; }
+    } depth(sd->nativeDepth);
     const int base = lua_gettop(L) - nargs; // the function
     lua_rawgeti(L, LUA_REGISTRYINDEX, sd->traceback);
     lua_insert(L, base);

@@ -157,6 +157,7 @@ struct StateData
     std::unordered_map<std::string, const TypeInfo*> classByName;
     std::unordered_map<const void*, std::weak_ptr<Bridge>> bridges; // by Lua function
     unsigned version = 1;
+    int nativeDepth = 0; // calls from C++ into Lua in progress, nested
     Stats stats;
 
     ClassSlot& Slot(const TypeInfo& type);
@@ -201,7 +202,10 @@ private:
 };
 
 // Calls the function below `nargs` arguments with a traceback handler. On error the stack is
-// restored and lua::Error is thrown.
+// restored and lua::Error is thrown. Past kMaxNativeDepth nested calls it throws
+// "stack overflow (native re-entry)" without calling: every nesting also nests C++ frames,
+// and the thread's stack would run out long before Lua's own limits.
+constexpr int kMaxNativeDepth = 200;
 void PCall(StateData* sd, lua_State* L, int nargs, int nresults);
 // The same with the handler already pushed at `handler`, below the function; the handler
 // stays where it is (the caller's stack guard removes it).

@@ -70,6 +70,7 @@ LUA_BINDINGS(EngineServices)
         .StaticProperty("timeSinceLevelLoad", &Time::timeSinceLevelLoad)
         .StaticProperty("timeScale", &Time::timeScale, &Time::set_timeScale)
         .StaticProperty("fixedDeltaTime", &Time::fixedDeltaTime, &Time::set_fixedDeltaTime)
+        .StaticProperty("maximumDeltaTime", &Time::maximumDeltaTime, &Time::set_maximumDeltaTime)
         .StaticProperty("frameCount", &Time::frameCount);
 
     lua::Class<Screen>(L, "Engine.Screen")

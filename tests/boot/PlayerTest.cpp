@@ -185,6 +185,8 @@ TEST(PlayerTest, NonFiniteTimesAndAFolderOfEventsAreRefused)
             "--dt wants"},
         {"infinite scale", {demo, "--data", data, "--frames", "5", "--time-scale", "inf"}, 2,
             "--time-scale wants"},
+        {"huge scale", {demo, "--data", data, "--frames", "5", "--time-scale", "1e30"}, 2,
+            "--time-scale wants"},
         {"events folder", {demo, "--data", data, "--frames", "5", "--events",
             (dir.path() / "events-folder").string()}, 2, "cannot read the events file"},
     };
@@ -194,6 +196,17 @@ TEST(PlayerTest, NonFiniteTimesAndAFolderOfEventsAreRefused)
         EXPECT_EQ(r.code, c.code) << c.name << ": " << r.err;
         EXPECT_NE(r.err.find(c.message), std::string::npos) << c.name << ": " << r.err;
     }
+}
+
+TEST(PlayerTest, AHugeFrameTimeRunsOneCappedFrame)
+{
+    // 1e30 s once hung the first frame in its fixed steps.
+    TempDir dir;
+    Result r = Play(dir, {kDemo.string(), "--data", dir / "data", "--frames", "1", "--dt", "1e30"});
+    EXPECT_NE(r.err.find("1 frames"), std::string::npos) << r.err;
+    r = Play(dir, {kDemo.string(), "--data", dir / "data", "--frames", "3", "--dt", "1e30"});
+    EXPECT_EQ(r.code, 0) << r.err;
+    EXPECT_TRUE(InOrder(r.out, {kDemoLines[0], kDemoLines[1]}));
 }
 
 TEST(PlayerTest, EventLinesMayEndInBlanks)

@@ -32,7 +32,9 @@ protected:
     {
         tessary::SingletonManager::ResetForTests();
         engine::Debug::SetStderrEnabled(false);
-        world = std::make_unique<engine::Engine>();
+        engine::EngineConfig config;
+        config.maximumDeltaTime = 10; // steps of whole seconds
+        world = std::make_unique<engine::Engine>(config);
         timers = TimerManager::Instance();
     }
     void TearDown() override

@@ -114,6 +114,54 @@ TEST_F(EngineTest, FixedStepsFollowScaledTime)
     EXPECT_LT(Time::realtimeSinceStartup(), 1.0);
 }
 
+TEST_F(EngineTest, AFrameAdvancesGameTimeByTheMaximumFrameTimeAtMost)
+{
+    // Each case once hung the first frame (or ran millions of fixed steps in it).
+    struct Case
+    {
+        const char* what;
+        float dt, timeScale;
+    } cases[] = {
+        {"a frame time of 1e30", 1e30f, 1},
+        {"a frame time of a million seconds", 1e6f, 1},
+        {"the largest time scale over a long frame", 10, 100},
+    };
+    for (const Case& c : cases)
+    {
+        Engine engine;
+        auto counter = GameObject::Create("C")->AddComponent<Counter>();
+        engine.Step(0.02f); // started: later frames run its fixed steps
+        Time::set_timeScale(c.timeScale);
+        const int before = counter->fixed;
+        engine.Step(c.dt);
+        EXPECT_FLOAT_EQ(Time::deltaTime(), 1.0f / 3.0f) << c.what;
+        EXPECT_NEAR(Time::time(), 0.02 + 1.0 / 3.0, 1e-6) << c.what;
+        EXPECT_LE(counter->fixed - before, 17) << c.what; // 1/3 s of 0.02 s steps, rounded up
+        EXPECT_GE(counter->fixed - before, 16) << c.what;
+        EXPECT_FLOAT_EQ(Time::unscaledDeltaTime(), c.dt) << "the frame's own length stays visible";
+    }
+
+    // The maximum is a setting; values that would make a frame endless are refused.
+    EngineConfig cfg;
+    cfg.maximumDeltaTime = 1;
+    Engine engine(cfg);
+    engine.Step(5);
+    EXPECT_FLOAT_EQ(Time::deltaTime(), 1.0f);
+    Time::set_fixedDeltaTime(0.0001f);
+    Time::set_timeScale(100);
+    for (float bad : {1e-30f, 0.00009f, 0.0f, -1.0f})
+        EXPECT_THROW(Time::set_fixedDeltaTime(bad), std::invalid_argument) << bad;
+    for (float bad : {1e30f, 100.5f, -1.0f})
+        EXPECT_THROW(Time::set_timeScale(bad), std::invalid_argument) << bad;
+    for (float bad : {0.0f, 11.0f, 1e30f})
+        EXPECT_THROW(Time::set_maximumDeltaTime(bad), std::invalid_argument) << bad;
+    engine.Step(1e30f); // 10,000 fixed steps at most, then done
+    EXPECT_FLOAT_EQ(Time::fixedDeltaTime(), 0.0001f);
+    EngineConfig tiny;
+    tiny.fixedDeltaTime = 1e-30f;
+    EXPECT_THROW(Engine{tiny}, std::invalid_argument);
+}
+
 TEST_F(EngineTest, DestroyRequestsDuringAFrame)
 {
     Engine engine;

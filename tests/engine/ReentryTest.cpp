@@ -344,7 +344,7 @@ TEST_F(ReentryTest, NonFiniteFrameTimesAreRefusedAndTheEngineGoesOn)
     EXPECT_THROW(engine.Step(std::numeric_limits<float>::quiet_NaN()), std::invalid_argument);
     EXPECT_THROW(Time::set_timeScale(std::numeric_limits<float>::infinity()), std::invalid_argument);
     EXPECT_EQ(Time::frameCount(), 0);
-    EXPECT_NO_THROW(engine.Step(0.5f));
+    EXPECT_NO_THROW(engine.Step(0.25f));
     EXPECT_EQ(Time::frameCount(), 1);
-    EXPECT_DOUBLE_EQ(Time::time(), 0.5);
+    EXPECT_DOUBLE_EQ(Time::time(), 0.25);
 }

@@ -45,6 +45,7 @@ protected:
     {
         EngineConfig c;
         c.scenesPath = TESSARY_SOURCE_DIR "/tests/engine/data/scenes";
+        c.maximumDeltaTime = 10;
         return c;
     }
     EngineConfig config = Config();

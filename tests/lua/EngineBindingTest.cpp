@@ -65,7 +65,9 @@ protected:
             {"Spinner", "", [] { return std::make_shared<Spinner>(); }, nullptr});
         tessary::SingletonManager::ResetForTests();
         tessary::ApplicationUtil::ApplicationDestroy = false;
-        world = std::make_unique<engine::Engine>();
+        engine::EngineConfig config;
+        config.maximumDeltaTime = 10; // steps longer than a third of a second
+        world = std::make_unique<engine::Engine>(config);
         LuaTest::SetUp();
     }
     void TearDown() override

@@ -79,7 +79,9 @@ protected:
     void SetUp() override
     {
         Debug::SetStderrEnabled(false);
-        world = std::make_unique<Engine>();
+        EngineConfig config;
+        config.maximumDeltaTime = 10; // clip spans of up to a second in one step
+        world = std::make_unique<Engine>(config);
         Time::set_fixedDeltaTime(100);
         g_trace.clear();
     }

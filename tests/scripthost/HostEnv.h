@@ -39,6 +39,7 @@ protected:
         config.persistentDataPath = dir.path() / "persistent";
         config.streamingAssetsPath = dir.path() / "streaming";
         config.scenesPath = dir.path() / "scenes";
+        config.maximumDeltaTime = 10; // steps of whole seconds
         fs::create_directories(config.persistentDataPath);
         fs::create_directories(config.streamingAssetsPath);
         world = std::make_unique<engine::Engine>(config);

@@ -423,3 +423,29 @@ TEST_F(HostEnv, ScriptsReachTheHostUnderNative)
     EXPECT_EQ(Eval<int>("mainRuns"), 2);
     EXPECT_EQ(Eval<std::string>("base"), "Assets/LuaScripts");
 }
+
+TEST_F(HostEnv, NativeReentryPastAFixedDepthRaisesAndTheStateStaysUsable)
+{
+    Pack();
+    Host();
+    Run("host = Native.XLuaManager.Instance\n"
+        "function viaDoString(n)\n"
+        "  if n > 0 then host:DoString('viaDoString(' .. (n - 1) .. ')', 'r') end\n"
+        "end\n"
+        "function viaExecute(n)\n"
+        "  if n > 0 then host:ExecuteScript('viaExecute(' .. (n - 1) .. ') return {}', 'r', nil) end\n"
+        "  return {}\n"
+        "end\n");
+    for (const char* fn : {"viaDoString", "viaExecute"})
+    {
+        SCOPED_TRACE(fn);
+        Run(std::string("ok, err = pcall(") + fn + ", 10000)");
+        EXPECT_FALSE(Eval<bool>("ok"));
+        EXPECT_NE(Eval<std::string>("tostring(err)").find("stack overflow (native re-entry)"),
+            std::string::npos);
+        // Shallow nesting still works, and so does the next call.
+        Run(std::string("ok = pcall(") + fn + ", 50)");
+        EXPECT_TRUE(Eval<bool>("ok"));
+    }
+    EXPECT_EQ(Eval<int>("1 + 1"), 2);
+}

@@ -11,6 +11,7 @@
 #include "Config/Const.h"
 #include "Framework/Extension/CSharpExtention.h"
 #include "Framework/Extension/UnityIOExtensionCache.h"
+#include "engine/Log.h"
 
 namespace tessary {
 
@@ -79,11 +80,20 @@ AssetBundleAsyncItem::AssetBundleAsyncItem(std::string name, AssetBundleCallback
     RequireCallback(callback, "AssetBundleAsyncItem");
 }
 
-void AssetBundleAsyncItem::start()
+bool AssetBundleAsyncItem::start()
 {
-    std::string path = UnityIOExtensionBundles::ResolveBundlePath(assetBundleName);
-    assetBundleCreateRequest =
-        engine::AssetBundle::LoadFromFileAsync(path, 0, Const::BundleHeadByteCount);
+    // A load that cannot start still ends in the callback (with null), never in silence.
+    try
+    {
+        std::string path = UnityIOExtensionBundles::ResolveBundlePath(assetBundleName);
+        assetBundleCreateRequest =
+            engine::AssetBundle::LoadFromFileAsync(path, 0, Const::BundleHeadByteCount);
+    }
+    catch (const std::exception& e)
+    {
+        engine::Debug::LogError("LoadAssetBundleAsync '" + assetBundleName + "': " + e.what());
+        return false;
+    }
     // A cancelled load's bundle goes as soon as it arrives, so that its name is free for a
     // new load at once, and also when the routine waiting for it has died.
     assetBundleCreateRequest->completed.Add([flag = cancelFlag](engine::AsyncOperation& op) {
@@ -93,6 +103,7 @@ void AssetBundleAsyncItem::start()
         if (engine::Alive(bundle))
             bundle->Unload(true);
     });
+    return true;
 }
 
 void AssetBundleAsyncItem::finish()
@@ -117,8 +128,8 @@ void AssetBundleAsyncItem::finish()
 engine::Routine AssetBundleAsyncItem::LoadSteps(std::shared_ptr<AssetBundleAsyncItem> self)
 {
     FinishGuard guard{self, false};
-    self->start();
-    co_await self->assetBundleCreateRequest;
+    if (self->start())
+        co_await self->assetBundleCreateRequest;
     self->finish();
 }
 
@@ -233,8 +244,8 @@ engine::Routine AssetBundleAsyncItem::LoadNamed(std::string name, AssetBundleCal
     // The item's Load steps, inline (routines do not await other routines); the guard is
     // the last step.
     FinishGuard guard{item, true};
-    item->start();
-    co_await item->assetBundleCreateRequest;
+    if (item->start())
+        co_await item->assetBundleCreateRequest;
     item->finish();
 }
 

@@ -52,7 +52,7 @@ private:
     static engine::Routine LoadSteps(std::shared_ptr<AssetBundleAsyncItem> self);
     // LoadAssetBundleAsync's routine.
     static engine::Routine LoadNamed(std::string name, AssetBundleCallback callback);
-    void start();
+    bool start(); // false (logged) when no request could be made
     void finish();
 
     std::shared_ptr<engine::AssetBundleCreateRequest> assetBundleCreateRequest;

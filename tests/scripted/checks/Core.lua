@@ -15,6 +15,16 @@ function checks.timeAdvancesAcrossFrames()
     assert(Engine.Time.time > before, "time did not move")
 end
 
+function checks.timeSettingsThatWouldStallAFrameAreRefused()
+    t.raises(function() Engine.Time.timeScale = 1e30 end, "timeScale must be between 0 and 100")
+    t.raises(function() Engine.Time.fixedDeltaTime = 1e-30 end, "fixedDeltaTime must be at least")
+    t.eq(Engine.Time.timeScale, 1, "timeScale after the refusal")
+    assert(Engine.Time.maximumDeltaTime > 0.33 and Engine.Time.maximumDeltaTime < 0.34,
+        "maximumDeltaTime " .. Engine.Time.maximumDeltaTime)
+    coroutine.yield()
+    assert(Engine.Time.deltaTime <= Engine.Time.maximumDeltaTime, "an uncapped frame")
+end
+
 function checks.destroyedObjectRaises()
     local go = Engine.GameObject("Doomed")
     Engine.Object.Destroy(go)

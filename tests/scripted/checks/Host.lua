@@ -4,6 +4,17 @@
 local t = require("runner")
 local checks = {}
 
+function checks.deepNativeReentryRaisesAndTheHostGoesOn(ctx)
+    if not ctx.booted then return end
+    local host = Native.XLuaManager.Instance
+    _G.__reenter = function(n)
+        if n > 0 then host:DoString("__reenter(" .. (n - 1) .. ")", "reenter") end
+    end
+    t.raises(function() __reenter(10000) end, "stack overflow (native re-entry)")
+    _G.__reenter = nil
+    t.eq(host:DoString("return 6 * 7", "after")[1], 42, "a call after the overflow")
+end
+
 function checks.hostRunsTextAndFileTables(ctx)
     if not ctx.booted then return end
     local host = Native.XLuaManager.Instance
