@@ -225,6 +225,10 @@ TEST_F(AssetBundleTest, BadFilesGiveAnErrorLineAndNoBundle)
         {write("cut.data", good.substr(0, good.size() - 1)), 4, 0, "truncated"},
         {write("flipped.data", flipped), 4, 0, "checksum mismatch"},
         {file.string(), 4, 12345, "expected"},
+        // A folder once asked for 2^63 bytes; a device never ends; a NUL cuts the path short.
+        {dir.path().string(), 4, 0, "the path is a folder"},
+        {"/dev/zero", 4, 0, "not a regular file"},
+        {file.string() + std::string(1, '\0') + "x", 4, 0, "holds a NUL character"},
     };
     for (const auto& c : cases)
     {

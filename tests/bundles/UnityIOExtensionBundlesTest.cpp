@@ -206,6 +206,37 @@ TEST_F(BundleLoading, AsyncLoadCallsBackOnALaterFrame)
     EXPECT_THROW(B::LoadAssetBundleAsync("a.data", nullptr), std::invalid_argument);
 }
 
+TEST_F(BundleLoading, FolderAndNulNamesFailInBothLoadsAndCallBackOnceWithNull)
+{
+    // Each once asked for an allocation of 2^63 bytes, and its asynchronous load never
+    // called back.
+    bundletest::WriteBundleFile(packageDir / "a.data", "a.data", {{"x", AssetKind::Text, "a"}});
+    std::filesystem::create_directories(packageDir / "splash");
+    std::filesystem::create_directories(localDir / "local-folder");
+    const std::string names[] = {"", "splash", "local-folder", std::string("a.data\0x", 8)};
+    for (const std::string& name : names)
+    {
+        SCOPED_TRACE("name '" + name + "'");
+        {
+            engine::LogCapture log;
+            EXPECT_EQ(B::LoadAssetBundle(name), nullptr);
+            EXPECT_EQ(log.count(engine::LogType::Error), 1u);
+        }
+        int calls = 0;
+        AssetBundlePtr got = B::LoadAssetBundle("a.data"); // a non-null to overwrite
+        ASSERT_TRUE(got);
+        got->Unload(true);
+        runner->StartCoroutine(B::LoadAssetBundleAsync(name, [&](AssetBundlePtr b) {
+            got = b;
+            ++calls;
+        }));
+        Step(4);
+        EXPECT_EQ(calls, 1);
+        EXPECT_EQ(got, nullptr);
+        EXPECT_FALSE(Pending(name));
+    }
+}
+
 TEST_F(BundleLoading, ASecondLoadOfAPendingNameGetsNullAfterTheFirst)
 {
     bundletest::WriteBundleFile(packageDir / "a.data", "a.data", {{"x", AssetKind::Text, "a"}});

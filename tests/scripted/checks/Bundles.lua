@@ -174,6 +174,21 @@ function checks.asyncBundleLoadsCallBack(ctx)
     end)
 end
 
+function checks.foldersAndNulNamesFailInBothLoads(ctx)
+    withBundles(ctx, nil, function()
+        -- "" and "checks" name folders; the NUL would cut the name to the sample's.
+        for _, name in ipairs({ "", "checks", SAMPLE .. "\0x" }) do
+            t.eq(U.LoadAssetBundle(name), nil, "LoadAssetBundle of a folder or NUL name")
+            local box = t.recorder()
+            start(U.LoadAssetBundleAsync(name, box.cb))
+            t.eq(t.await(box, "the load of " .. name), nil, "the callback's bundle")
+            coroutine.yield()
+            t.eq(box.calls, 1, "one call")
+        end
+        t.eq(loadedNamed(SAMPLE), nil, "nothing was loaded")
+    end)
+end
+
 function checks.asyncItemLoadsAndCancels(ctx)
     withBundles(ctx, nil, function()
         local box = t.recorder()
