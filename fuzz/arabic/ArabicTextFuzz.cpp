@@ -71,7 +71,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     std::vector<int> lines;
     for (size_t i = 1; i < size && lines.size() < 64; i += 7)
         lines.push_back(static_cast<int>(data[i] % 40) - 4);
-    ArabicTextTool::Reverse(shaped, lines, rtl);
-    ArabicTextTool::Reverse(text, {static_cast<int>(text.size())}, rtl);
+    try
+    {
+        ArabicTextTool::Reverse(shaped, lines, rtl);
+        ArabicTextTool::Reverse(text, {static_cast<int>(text.size())}, rtl);
+    }
+    catch (const ArabicTextTool::TooManyOpenTags&)
+    {
+    }
     return 0;
 }

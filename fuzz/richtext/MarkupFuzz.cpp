@@ -1,6 +1,8 @@
 // The markup parser and the unit splitting on arbitrary text: no crash, the tokens rebuild
-// the text, the only error is the lone "<" token, and units keep well-formed text whole.
+// the text, the only errors are the lone "<" token and too many open tags, and units keep
+// well-formed text whole.
 #include <cstdlib>
+#include <stdexcept>
 
 #include "Framework/Utils/TextUtil.h"
 #include "HtmlParser/HTML.h"
@@ -54,6 +56,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
             }
         }
         catch (const ParseError&)
+        {
+        }
+        catch (const std::length_error&) // more open tags than the units may carry
         {
         }
     }

@@ -304,7 +304,11 @@ void ArabicTextTool::PreDealTag(List& entries)
             from = tag.pos + tag.len;
             tag.line = line;
             if (type == TagType::TAG_TYPE_START)
+            {
+                if (stack.size() >= kMaxOpenTags)
+                    throw TooManyOpenTags();
                 stack.push_back(tag);
+            }
             else if (stack.empty())
                 LogError("[ArabicTool]The end tag[" + Utf8(tag.end) +
                          "] do not have start tag.\n");
@@ -445,6 +449,11 @@ std::u16string ArabicTextTool::DealSpacialLine(std::u16string_view line)
     return out;
 }
 
+ArabicTextTool::TooManyOpenTags::TooManyOpenTags()
+    : std::length_error("more than " + std::to_string(kMaxOpenTags) + " tags open at once")
+{
+}
+
 std::u16string ArabicTextTool::Reverse(std::u16string_view text, const std::vector<int>& lineinfo,
                                        bool rtl)
 {
@@ -477,6 +486,10 @@ std::u16string ArabicTextTool::Reverse(std::u16string_view text, const std::vect
     {
         PreDealTag(lines);
     }
+    catch (const TooManyOpenTags&)
+    {
+        throw;
+    }
     catch (const std::exception&)
     {
         LogError("[ArabicTool]PreDealTag exception.\n");
@@ -493,6 +506,10 @@ std::u16string ArabicTextTool::Reverse(std::u16string_view text, const std::vect
         try
         {
             PreDealTag(sentences);
+        }
+        catch (const TooManyOpenTags&)
+        {
+            throw;
         }
         catch (const std::exception&)
         {

@@ -7,6 +7,7 @@
 // Texts are UTF-16 code units; every index and length counts code units. Problems are
 // logged to the engine log with the prefix "[ArabicTool]" and processing goes on with what
 // has been built. Main thread only.
+#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -44,6 +45,14 @@ public:
     // Shapes the Arabic runs (diacritics shown, Western digits) in logical order. A text
     // without Arabic comes back unchanged.
     static std::u16string Convert(std::u16string_view text);
+
+    // Every line and sentence repeats all tags open around it, so the output grows with the
+    // square of the nesting: Reverse throws TooManyOpenTags past this many open at once.
+    static constexpr size_t kMaxOpenTags = 64;
+    struct TooManyOpenTags : std::length_error
+    {
+        TooManyOpenTags();
+    };
 
     // Cuts `text` into lines of the given lengths and reorders each; lines are joined by
     // "\n". Negative lengths count as 0; text past the last line is dropped. Returns ""

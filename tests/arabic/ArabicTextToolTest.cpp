@@ -213,6 +213,34 @@ TEST_F(ArabicTextToolTest, TagsAroundArabicStayInFrontOfTheirText)
     EXPECT_EQ(log.count(engine::LogType::Error), 0u);
 }
 
+TEST_F(ArabicTextToolTest, MoreThan64OpenTagsRaiseAndUpTo64KeepTheirOutput)
+{
+    // Every line and sentence repeats every open tag: 6.4 KB once became 4.5 MB.
+    std::u16string open, close;
+    for (int i = 0; i < 64; ++i)
+    {
+        open += u"<b>";
+        close += u"</b>";
+    }
+    const std::u16string text = open + u"\u0628\u0644 x";
+    EXPECT_EQ(ArabicTextTool::Reverse(text, {int(text.size())}, true),
+              open + u" x" + close + open + u"\u0644\u0628" + close);
+
+    const std::u16string over[] = {u"<i>" + text, open + u"\u0628<size=2>\u0644</size>"};
+    for (const std::u16string& t : over)
+    {
+        try
+        {
+            ArabicTextTool::Reverse(t, {96, int(t.size())}, true); // cut between tags
+            ADD_FAILURE() << "no error";
+        }
+        catch (const ArabicTextTool::TooManyOpenTags& e)
+        {
+            EXPECT_STREQ(e.what(), "more than 64 tags open at once");
+        }
+    }
+}
+
 TEST_F(ArabicTextToolTest, UnbalancedTagsAreLoggedAndLeftInPlace)
 {
     EXPECT_EQ(OneLine(u"ab</b>"), u"ab</b>");

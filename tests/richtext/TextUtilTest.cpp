@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -81,17 +82,55 @@ TEST(TextUtilParse, LoneLessThanRaises)
     EXPECT_THROW(TextUtil::ParseArabicText(u"<<"), tessary::HtmlParser::ParseError);
 }
 
-TEST(TextUtilParse, DeepNesting)
+TEST(TextUtilParse, DeepNestingRaisesPastTheOpenTagLimit)
 {
-    constexpr int depth = 100000;
-    std::u16string text;
-    for (int i = 0; i < depth; ++i)
-        text += u"<b>";
-    text += u"xy";
-    const Units units = TextUtil::ParseChineseText(text);
-    ASSERT_EQ(units.size(), 2u);
-    EXPECT_EQ(units[1].size(), depth * 3u + 1 + depth * 4u);
-    EXPECT_EQ(units[1].substr(depth * 3, 5), u"y</b>");
+    // Every unit carries every open tag: 88 KB of "<b><i>x</i>" once needed 684 MB.
+    auto repeated = [](int n) {
+        std::u16string text;
+        for (int i = 0; i < n; ++i)
+            text += u"<b><i>x</i>";
+        return text;
+    };
+    // 63 of them hold 64 tags open around the last "x".
+    const Units units = TextUtil::ParseChineseText(repeated(63));
+    ASSERT_EQ(units.size(), 63u);
+    for (int i = 0; i < 63; ++i)
+    {
+        std::u16string open, close;
+        for (int k = 0; k <= i; ++k)
+        {
+            open += u"<b>";
+            close += u"</b>";
+        }
+        ASSERT_EQ(units[i], open + u"<i>x</i>" + close) << i;
+    }
+    EXPECT_EQ(TextUtil::ParseArabicText(repeated(63)).size(), 63u);
+
+    std::u16string deep;
+    for (int i = 0; i < 100000; ++i)
+        deep += u"<b>";
+    deep += u"xy";
+    for (auto parse : {&TextUtil::ParseChineseText, &TextUtil::ParseArabicText})
+    {
+        for (const std::u16string& text : {repeated(64), deep, repeated(63) + u"<b><u>"})
+        {
+            try
+            {
+                parse(text);
+                ADD_FAILURE() << "no error for " << text.size() << " code units";
+            }
+            catch (const std::length_error& e)
+            {
+                EXPECT_STREQ(e.what(), "more than 64 tags open at once");
+            }
+        }
+    }
+    // Closed tags and self-closed ones do not count.
+    std::u16string flat;
+    for (int i = 0; i < 1000; ++i)
+        flat += u"<b>x</b><br>";
+    EXPECT_EQ(TextUtil::ParseChineseText(repeated(63) + flat).size(), 63u + 1000u);
+    EXPECT_EQ(TextUtil::ParseChineseText(repeated(62) + u"<b><u>").size(), 62u);
 }
 
 TEST(TextUtilIsArabic, FollowsTheConfiguredLanguage)

@@ -1,5 +1,7 @@
 #include "Framework/Utils/TextUtil.h"
 
+#include <stdexcept>
+
 #include "HtmlParser/HTML.h"
 
 namespace tessary {
@@ -116,6 +118,11 @@ std::vector<std::u16string> Parse(std::u16string_view text, Split split)
             continue;
         }
         const DOMElement& node = *(*level.nodes)[level.next++];
+        // A self-closed element has neither children nor a tag; everything else opens one.
+        if (node.NodeType != NodeType::Text && open.size() >= TextUtil::kMaxOpenTags &&
+            (!node.Children.empty() || !node.ActualTagName.empty()))
+            throw std::length_error("more than " + std::to_string(TextUtil::kMaxOpenTags) +
+                                    " tags open at once");
         if (node.NodeType == NodeType::Text)
         {
             if (suffixStale)

@@ -13,6 +13,10 @@ namespace tessary {
 class TextUtil
 {
 public:
+    // Every unit repeats all tags open around it, so the output grows with the square of
+    // the nesting: more than this many tags open at once throws std::length_error.
+    static constexpr size_t kMaxOpenTags = 64;
+
     // One unit per character (spaces and line feeds included; a surrogate pair is one
     // character). A backslash followed by 'n' reads as a line feed. Throws
     // HtmlParser::ParseError for a "<" directly followed by another "<".

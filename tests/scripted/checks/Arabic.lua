@@ -82,6 +82,10 @@ function checks.mixedLineIsReorderedWithTagsBalancedAcrossLines()
     t.eq(tool.IsArabicChar("a"), false, "IsArabicChar by character")
     t.eq(tool.ReverseString("ab" .. u(BEH) .. "c"), "c" .. u(BEH) .. "ba", "ReverseString")
     t.raises(function() tool.Reverse(text, "15", true) end, "table expected, got string")
+    local open = string.rep("<b>", 64)
+    t.eq(tool.Reverse(open .. "x", { 64 * 3 + 1 }, true), open .. "x" .. string.rep("</b>", 64), "64 open tags")
+    t.raises(function() tool.Reverse("<i>" .. open .. A1, { 200 }, true) end,
+        "more than 64 tags open at once")
 
     -- FindNextTag fills the tag it is given.
     local tag = Native.TagSt()

@@ -214,4 +214,14 @@ function checks.loneLessThanTokenRaises()
     t.eq(#HTML.Tokenize("<<"), 1, "the tokenizer itself keeps the lone '<'")
 end
 
+function checks.moreThan64OpenTagsRaise()
+    local TextUtil = Native.TextUtil
+    local within, over = string.rep("<b>", 64) .. "x", string.rep("<b>", 65) .. "x"
+    t.eq(TextUtil.ParseChineseText(within)[1], within .. string.rep("</b>", 64), "64 open tags")
+    t.eq(#TextUtil.ParseArabicText(within), 1, "64 open tags, by word")
+    local err = t.raises(function() TextUtil.ParseChineseText(over) end, "more than 64 tags open at once")
+    assert(tostring(err):find("TextUtil.ParseChineseText", 1, true), err)
+    t.raises(function() TextUtil.ParseArabicText(over) end, "more than 64 tags open at once")
+end
+
 return checks
