@@ -79,13 +79,17 @@ int CustomLoaderEntry(lua_State* L)
     // Lua errors are raised only after every C++ object of this frame is gone.
     {
         std::string name = luaL_checkstring(L, 1);
+        const std::string required = name;
         std::string failure;
         try
         {
-            std::optional<std::string> bytes = host->customLoader(name);
+            for (char& ch : name)
+                if (ch == '.')
+                    ch = '/';
+            std::optional<std::string_view> bytes = host->findScript(name);
             if (!bytes)
             {
-                std::string tried;
+                std::string tried = "\n\tno field package.preload['" + required + "']";
                 for (const std::string& path : host->candidatePaths(name))
                     tried += "\n\tno file '" + path + "'";
                 lua_pushlstring(L, tried.data(), tried.size());
@@ -163,6 +167,17 @@ void XLuaManager::initLuaEnv()
     lua_pushcclosure(L, CustomLoaderEntry, 1);
     lua_rawseti(L, -2, int(lua_objlen(L, -2)) + 1);
     lua_pop(L, 2);
+    // package.preload is read first, as before, but without LuaJIT's search of every loaded
+    // library for embedded bytecode symbols on each miss (nothing here embeds any, and the
+    // search made every module lookup pay for it), and without building its line of the
+    // not-found message for modules that our loader then finds.
+    luaEnv->Run(R"(
+        package.loaders[1] = function(name)
+            local preload = package.preload
+            if type(preload) ~= "table" then error("'package.preload' must be a table", 0) end
+            return preload[name] -- on a miss our loader's message starts with this one's line
+        end
+    )", "=loaders");
 
     luaEnv->Preload("pb", scriptlib::OpenPb);
     luaEnv->Preload("rapidjson", scriptlib::OpenRapidjson);
@@ -204,10 +219,17 @@ std::vector<std::string> XLuaManager::CandidatePaths(const std::string& filename
 
 std::optional<std::string> XLuaManager::getLuaScriptByte(const std::string& filename)
 {
+    if (auto view = findScript(filename))
+        return std::string(*view);
+    return std::nullopt;
+}
+
+std::optional<std::string_view> XLuaManager::findScript(const std::string& filename)
+{
     Candidates c = CandidatesOf(filename, is32CPU);
-    auto bundles = AssetBundleManager::Instance();
+    auto& bundles = *AssetBundleManager::Instance();
     for (const std::string& path : c.paths)
-        if (auto bytes = bundles->LoadLuaScriptBytes(path))
+        if (auto bytes = bundles.FindLuaScriptBytes(path))
             return bytes;
     return std::nullopt;
 }

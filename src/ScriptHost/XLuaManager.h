@@ -32,6 +32,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -74,6 +75,9 @@ public:
     // std::out_of_range for a name that ends right after "Assets/LuaScripts", and whatever
     // AssetBundleManager throws for a bundle that cannot be loaded.
     std::optional<std::string> getLuaScriptByte(const std::string& filename);
+    // The same as a view into the script bundle's bytes (see
+    // AssetBundleManager::FindLuaScriptBytes); what `require` loads from.
+    std::optional<std::string_view> findScript(const std::string& filename);
     // `require`'s lookup: dots become slashes, written back into `filename` (the chunk name).
     std::optional<std::string> customLoader(std::string& filename);
     // The three candidates of `filename`, in the order they are asked for (for this process,

@@ -38,12 +38,20 @@ void AssetBundleManager::onFinalize()
 
 std::optional<std::string> AssetBundleManager::LoadLuaScriptBytes(const std::string& path)
 {
+    if (auto view = FindLuaScriptBytes(path))
+        return std::string(*view);
+    return std::nullopt;
+}
+
+std::optional<std::string_view> AssetBundleManager::FindLuaScriptBytes(const std::string& path)
+{
     if (editorMode)
     {
         std::error_code ec;
         if (!std::filesystem::is_regular_file(path, ec))
             return std::nullopt;
-        return ReadWholeFile(path);
+        editorBytes = ReadWholeFile(path);
+        return std::string_view(editorBytes);
     }
 
     std::string name = UnityIOExtensionBundles::GetLuaBundleName(
@@ -62,10 +70,11 @@ std::optional<std::string> AssetBundleManager::LoadLuaScriptBytes(const std::str
         it = luaBundles.insert_or_assign(name, std::move(bundle)).first;
     }
 
+    // The asset stays cached in the bundle, so its view into the bundle's bytes stays valid.
     auto asset = it->second->LoadAsset<engine::TextAsset>(LowerCasePath(path));
     if (!asset)
         return std::nullopt;
-    return std::string(asset->bytes());
+    return asset->bytes();
 }
 
 std::shared_ptr<engine::Object> AssetBundleManager::LoadAsset(

@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 
 #include "Framework/Extension/UnityIOExtensionBundles.h"
@@ -32,6 +33,7 @@ public:
     bool editorMode = true;
 
 private:
+    std::string editorBytes; // the last file FindLuaScriptBytes read in editor mode
     // Script bundle name to the bundle loaded for it; owned, unloaded by Dispose.
     std::unordered_map<std::string, AssetBundlePtr> luaBundles;
 
@@ -48,6 +50,9 @@ public:
     // kept, so the next request tries again), and std::out_of_range as GetLuaBundleName.
     // In editor mode: the file's bytes, or nullopt when there is no file; read errors throw.
     std::optional<std::string> LoadLuaScriptBytes(const std::string& path);
+    // The same as a view into the loaded bundle's bytes (no copy), valid until the bundle or
+    // the asset is unloaded, or until the next call in editor mode.
+    std::optional<std::string_view> FindLuaScriptBytes(const std::string& path);
 
     // The hooks: each calls the installed callback; without one LoadAsset gives null and
     // the others do nothing.

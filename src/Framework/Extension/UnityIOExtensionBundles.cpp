@@ -395,6 +395,18 @@ std::string LowerCasePath(std::string_view utf8)
 std::string UnityIOExtensionBundles::GetLuaBundleName(std::string_view prefix,
                                                       std::string_view path)
 {
+    if (IsAscii(path)) // the common case: the same answer without the UTF-16 round trip
+    {
+        std::string lower = LowerCasePath(path);
+        size_t at = lower.find("modules");
+        if (at == std::string::npos || at == 0)
+            return std::string(prefix) + "_core.data";
+        size_t pick = at + 8;
+        if (pick >= lower.size())
+            throw std::out_of_range("GetLuaBundleName: no character 8 places after \"modules\" in '" +
+                                    std::string(path) + "'");
+        return std::string(prefix) + "_" + char('0' + (unsigned char)(lower[pick]) % 10) + ".data";
+    }
     static constexpr std::u16string_view kModules = u"modules";
     std::u16string lower = LowerCaseUtf16(path);
     size_t at = lower.find(kModules);
