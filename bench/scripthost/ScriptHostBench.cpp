@@ -3,7 +3,8 @@
 //     luaL_loadbuffer + call of the same bytes held in memory;
 //   - one engine frame of 10,000 LuaBehaviours with an Update, beside a plain Lua loop calling
 //     the same functions with the same tables.
-// The "x_floor" counter is ours / floor, per iteration.
+// Each benchmark times its floor in the same iterations and builds what it needs, so any
+// --benchmark_filter runs alone; "x_floor" is ours / floor.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -12,7 +13,6 @@
 #include <string>
 #include <vector>
 
-#include "BenchSupport.h"
 #include "Framework/Extension/AssetBundleManager.h"
 #include "Framework/Extension/UnityIOExtensionCache.h"
 #include "Framework/LuaBehaviour/LuaBehaviour.h"
@@ -24,8 +24,6 @@
 #include "engine/Log.h"
 
 namespace fs = std::filesystem;
-
-using bench_support::NsPerCall;
 
 namespace {
 
@@ -87,50 +85,50 @@ World& TheWorld()
     return world;
 }
 
-double g_loadFloorNs = 0;
-double g_loopFloorNs = 0;
-
-void BM_LoadBufferFloor(benchmark::State& state)
+double Seconds(std::chrono::steady_clock::duration d)
 {
-    World& w = TheWorld();
-    lua_State* L = luaL_newstate();
-    luaL_openlibs(L);
-    g_loadFloorNs = NsPerCall(state, [&] {
-        for (const std::string& bytes : w.moduleBytes)
-        {
-            if (luaL_loadbuffer(L, bytes.data(), bytes.size(), "=mod") || lua_pcall(L, 0, 1, 0))
-                state.SkipWithError(lua_tostring(L, -1));
-            lua_pop(L, 1);
-        }
-    });
-    lua_close(L);
-    state.SetItemsProcessed(state.iterations() * kModules);
+    return std::chrono::duration<double>(d).count();
 }
 
+// Both sides in the same iterations: the floor loads and runs the same bytecode from memory
+// in a plain state; ours empties package.loaded (not timed) and requires the modules again.
 void BM_RequireFromBundles(benchmark::State& state)
 {
     World& w = TheWorld();
+    lua_State* plain = luaL_newstate();
+    luaL_openlibs(plain);
     lua::State& lua = *tessary::XLuaManager::Instance()->GetLuaEnv();
     lua.Set("benchNames", w.moduleNames);
     auto forget = lua.Load("for _, n in ipairs(benchNames) do package.loaded[n] = nil end", "forget");
     auto requireAll = lua.Load("for _, n in ipairs(benchNames) do require(n) end", "requireAll");
     requireAll.call(); // the bundles are loaded once; what we time is the lookups
-    // Manual time: emptying package.loaded between rounds is not part of the cost.
-    double total = 0;
-    int64_t n = 0;
+    auto loadAll = [&] {
+        for (const std::string& bytes : w.moduleBytes)
+        {
+            if (luaL_loadbuffer(plain, bytes.data(), bytes.size(), "=mod") || lua_pcall(plain, 0, 1, 0))
+                state.SkipWithError(lua_tostring(plain, -1));
+            lua_pop(plain, 1);
+        }
+    };
+    double floorS = 0, oursS = 0;
     for (auto _ : state)
     {
+        auto t0 = std::chrono::steady_clock::now();
+        loadAll();
+        auto t1 = std::chrono::steady_clock::now();
         forget.call();
-        auto start = std::chrono::steady_clock::now();
+        auto t2 = std::chrono::steady_clock::now();
         requireAll.call();
-        double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-        state.SetIterationTime(seconds);
-        total += seconds;
-        ++n;
+        auto t3 = std::chrono::steady_clock::now();
+        floorS += Seconds(t1 - t0);
+        oursS += Seconds(t3 - t2);
+        state.SetIterationTime(Seconds(t3 - t2));
     }
-    double ns = n ? total * 1e9 / double(n) : 0;
-    if (g_loadFloorNs > 0)
-        state.counters["x_floor"] = ns / g_loadFloorNs;
+    lua_close(plain);
+    const double n = double(state.iterations()) * kModules;
+    state.counters["ns_per_module"] = oursS * 1e9 / n;
+    state.counters["floor_ns_per_module"] = floorS * 1e9 / n;
+    state.counters["x_floor"] = floorS > 0 ? oursS / floorS : 0;
     state.SetItemsProcessed(state.iterations() * kModules);
 }
 
@@ -141,6 +139,7 @@ struct Behaviours
 
     Behaviours()
     {
+        TheWorld();
         lua::State& lua = *tessary::XLuaManager::Instance()->GetLuaEnv();
         tables = lua.NewTable();
         for (int i = 0; i < kBehaviours; ++i)
@@ -162,29 +161,33 @@ Behaviours& TheBehaviours()
     return b;
 }
 
-void BM_PlainLuaLoopFloor(benchmark::State& state)
-{
-    Behaviours& b = TheBehaviours();
-    lua::State& lua = *tessary::XLuaManager::Instance()->GetLuaEnv();
-    auto loop = lua.Load("local t = ... for i = 1, #t do local s = t[i] s.Update(s) end", "loop");
-    g_loopFloorNs = NsPerCall(state, [&] { loop.call(b.tables); });
-    state.SetItemsProcessed(state.iterations() * kBehaviours);
-}
-
+// One engine frame against a plain Lua loop calling the same functions with the same tables,
+// in the same iterations.
 void BM_LuaBehaviourFrame(benchmark::State& state)
 {
-    TheBehaviours();
+    Behaviours& b = TheBehaviours();
     engine::Engine& world = *TheWorld().engine;
-    double ns = NsPerCall(state, [&] { world.Step(); });
-    if (g_loopFloorNs > 0)
-        state.counters["x_floor"] = ns / g_loopFloorNs;
+    lua::State& lua = *tessary::XLuaManager::Instance()->GetLuaEnv();
+    auto loop = lua.Load("local t = ... for i = 1, #t do local s = t[i] s.Update(s) end", "loop");
+    double floorS = 0, oursS = 0;
+    for (auto _ : state)
+    {
+        auto t0 = std::chrono::steady_clock::now();
+        loop.call(b.tables);
+        auto t1 = std::chrono::steady_clock::now();
+        world.Step();
+        auto t2 = std::chrono::steady_clock::now();
+        floorS += Seconds(t1 - t0);
+        oursS += Seconds(t2 - t1);
+    }
+    const double n = double(state.iterations()) * kBehaviours;
+    state.counters["ns_per_behaviour"] = oursS * 1e9 / n;
+    state.counters["floor_ns_per_behaviour"] = floorS * 1e9 / n;
+    state.counters["x_floor"] = floorS > 0 ? oursS / floorS : 0;
     state.SetItemsProcessed(state.iterations() * kBehaviours);
 }
 
 } // namespace
 
-// Each floor runs right before the benchmark it anchors.
-BENCHMARK(BM_LoadBufferFloor)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RequireFromBundles)->UseManualTime()->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_PlainLuaLoopFloor)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_LuaBehaviourFrame)->Unit(benchmark::kMicrosecond);

@@ -237,7 +237,8 @@ void Engine::Step(float dt)
     {
         im.fixedAccumulator -= im.fixedDeltaTime;
         each([](Component& c) {
-            if (c.m_enabledCalled && c.m_started)
+            if ((c.m_frameHandlers & Component::kFixedUpdateHandler) && c.m_enabledCalled &&
+                c.m_started)
                 Guard("FixedUpdate", &c, [&] { c.FixedUpdate(); });
         });
     }
@@ -260,7 +261,7 @@ void Engine::Step(float dt)
             }
     }
     each([](Component& c) {
-        if (c.m_enabledCalled && c.m_started)
+        if ((c.m_frameHandlers & Component::kUpdateHandler) && c.m_enabledCalled && c.m_started)
             Guard("Update", &c, [&] { c.Update(); });
     });
 
@@ -269,7 +270,7 @@ void Engine::Step(float dt)
 
     // 6. LateUpdate and the frame hooks
     each([](Component& c) {
-        if (c.m_enabledCalled && c.m_started)
+        if ((c.m_frameHandlers & Component::kLateUpdateHandler) && c.m_enabledCalled && c.m_started)
             Guard("LateUpdate", &c, [&] { c.LateUpdate(); });
     });
     frameHooks.RaiseGuarded(LogEventError("a frame hook"));

@@ -51,6 +51,16 @@ public:
     // Destroy was called and the end of the frame has not come yet.
     bool destroyPending() const { return m_destroyPending; }
 
+    // The per-frame handlers a component has; the engine's walks skip the others (all are
+    // walked unless the component says otherwise).
+    enum FrameHandler : uint8_t
+    {
+        kFixedUpdateHandler = 1,
+        kUpdateHandler = 2,
+        kLateUpdateHandler = 4,
+        kAllFrameHandlers = 7,
+    };
+
     // The engine's lifecycle callbacks; the base does nothing.
     virtual void Awake() {}
     virtual void OnEnable() {}
@@ -101,6 +111,7 @@ public:
 
 protected:
     Component() = default;
+    void SetFrameHandlers(uint8_t handlers) { m_frameHandlers = handlers; }
     // Settings are copied by the derived type; the copy is unattached and not awoken.
     Component(const Component& o) : Object(o), m_enabled(o.m_enabled) {}
 
@@ -116,6 +127,7 @@ private:
     bool m_destroyPending = false;
     bool m_dying = false; // its destruction handlers are running
     uint64_t m_order = 0; // creation order
+    uint8_t m_frameHandlers = kAllFrameHandlers;
 };
 
 // Position, rotation and scale relative to the parent, and the object tree.

@@ -45,6 +45,8 @@ public:
     ~Ref();
 
     bool isNil() const; // no value, nil, or the state is closed
+    // !isNil() without touching the state (a reference never holds nil).
+    bool isSet() const noexcept { return m_anchor && m_anchor->sd && m_ref >= 0; }
     explicit operator bool() const { return !isNil(); }
     int type() const; // LUA_TNIL for an empty handle
     // Pushes the value (nil when the state is closed) onto `L`, a thread of the same state.

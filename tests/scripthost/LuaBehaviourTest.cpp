@@ -46,6 +46,14 @@ protected:
         Script("Recorder.lua", kRecorder);
         Script("Plain.lua", "return {}");
         Script("Nothing.lua", "nothingRuns = (nothingRuns or 0) + 1");
+        Script("Tagged.lua", "local M = {}\n"
+                             "function M.Awake(self) byTag = byTag or {} byTag[self.tag] = self end\n"
+                             "function M.Update(self)\n"
+                             "  calls[#calls + 1] = self.tag\n"
+                             "  local act = actions and actions[self.tag]\n"
+                             "  if act then act(self) end\n"
+                             "end\n"
+                             "return M\n");
         Script("Raises.lua", "local M = {}\n"
                              "function M.Update(self) error('update fails') end\n"
                              "function M.OnDestroy(self) error('destroy fails') end\n"
@@ -209,6 +217,48 @@ TEST_F(Behaviours, ScriptErrorsAreLoggedAndTheComponentCarriesOn)
     EXPECT_EQ(log.count(engine::LogType::Exception), 2u);
     EXPECT_TRUE(log.contains("Raises:")); // the packed chunk's module name and line
     EXPECT_FALSE(b->scriptEnv().isNil());
+}
+
+// What one behaviour's Update does to the others in the same frame: a later one disabled is
+// not called, one enabled again is called in this very frame, one destroyed is called until
+// the end of the frame destroys it, and one that raises is logged while the rest run on.
+TEST_F(Behaviours, UpdatesSeeWhatEarlierUpdatesOfTheFrameDid)
+{
+    for (const char* tag : {"A", "B", "C", "D", "E", "F"})
+        Attach(engine::GameObject::Create(tag), "Tagged.lua", {}, {{"tag", tag}});
+    auto frame = [&] {
+        Run("calls = {}");
+        Step();
+        return Calls();
+    };
+    EXPECT_EQ(frame(), "A,B,C,D,E,F");
+    Run("byTag.F.luaBehaviour.enabled = false");
+    EXPECT_EQ(frame(), "A,B,C,D,E");
+
+    engine::LogCapture log;
+    Run(R"(actions = {
+        A = function() byTag.C.luaBehaviour.enabled = false byTag.F.luaBehaviour.enabled = true end,
+        B = function() Engine.Object.Destroy(byTag.D.gameObject) end,
+        E = function() error('E fails') end,
+    })");
+    EXPECT_EQ(frame(), "A,B,D,E,F");
+    EXPECT_EQ(log.count(engine::LogType::Exception), 1u);
+    EXPECT_TRUE(log.contains("E fails"));
+    Run("actions = nil");
+    EXPECT_EQ(frame(), "A,B,E,F");
+}
+
+// Only the handlers a script has are walked; a reload that adds one is walked from then on.
+TEST_F(Behaviours, HandlersAddedByAReloadAreCalledFromTheNextFrame)
+{
+    auto b = Attach(engine::GameObject::Create("plain"), "Plain.lua");
+    Step();
+    b->scriptEnv().set("Update", State().Load("calls[#calls + 1] = 'late Update'", "u"));
+    Step();
+    EXPECT_EQ(Calls(), "");
+    b->ReloadLuaFunction();
+    Step();
+    EXPECT_EQ(Calls(), "late Update");
 }
 
 TEST_F(Behaviours, ScriptsThatGiveNoTableLeaveTheComponentUnloaded)

@@ -1,6 +1,7 @@
 #include "Framework/LuaBehaviour/LuaBehaviour.h"
 
 #include <stdexcept>
+#include <typeinfo>
 
 #include "Framework/Utils/ApplicationUtil.h"
 #include "physics2d/Physics2D.h"
@@ -34,6 +35,17 @@ void LuaBehaviour::dropFunctions()
     luaFixedUpdate = nullptr;
     luaLateUpdate = nullptr;
     luaOnDestroy = nullptr;
+    updateFrameHandlers();
+}
+
+void LuaBehaviour::updateFrameHandlers()
+{
+    // Only for this class itself: a subclass may have per-frame work of its own.
+    if (typeid(*this) != typeid(LuaBehaviour))
+        return;
+    SetFrameHandlers(uint8_t((luaFixedUpdate ? kFixedUpdateHandler : 0) |
+                             (luaUpdate ? kUpdateHandler : 0) |
+                             (luaLateUpdate ? kLateUpdateHandler : 0)));
 }
 
 void LuaBehaviour::ClearScriptEnv()
@@ -84,6 +96,7 @@ void LuaBehaviour::ReloadLuaFunction()
     luaEnable = Lookup<TableCall>(_scriptEnv, "OnEnable");
     luaDisable = Lookup<TableCall>(_scriptEnv, "OnDisable");
     onAnimatorEvent = Lookup<TextCall>(_scriptEnv, "OnAnimatorEvent");
+    updateFrameHandlers();
 }
 
 void LuaBehaviour::DestroySelf(float delay)
@@ -102,7 +115,7 @@ void LuaBehaviour::CallLuaMethod(const std::string& name, const lua::Ref& param)
 
 void LuaBehaviour::OnAnimatorEvent(const std::string& eventName)
 {
-    if (onAnimatorEvent && !_scriptEnv.isNil())
+    if (onAnimatorEvent && _scriptEnv.isSet())
         onAnimatorEvent(_scriptEnv, eventName);
 }
 
@@ -127,61 +140,61 @@ void LuaBehaviour::Awake()
 // The per-frame handlers test the callable first: most scripts lack most functions.
 void LuaBehaviour::Start()
 {
-    if (luaStart && !_scriptEnv.isNil())
+    if (luaStart && _scriptEnv.isSet())
         luaStart(_scriptEnv);
 }
 
 void LuaBehaviour::Update()
 {
-    if (luaUpdate && !_scriptEnv.isNil())
+    if (luaUpdate && _scriptEnv.isSet())
         luaUpdate(_scriptEnv);
 }
 
 void LuaBehaviour::FixedUpdate()
 {
-    if (luaFixedUpdate && !_scriptEnv.isNil())
+    if (luaFixedUpdate && _scriptEnv.isSet())
         luaFixedUpdate(_scriptEnv);
 }
 
 void LuaBehaviour::LateUpdate()
 {
-    if (luaLateUpdate && !_scriptEnv.isNil())
+    if (luaLateUpdate && _scriptEnv.isSet())
         luaLateUpdate(_scriptEnv);
 }
 
 void LuaBehaviour::OnTriggerEnter2D(engine::Collider2D* other)
 {
-    if (luaTriggerEnter2D && !_scriptEnv.isNil())
+    if (luaTriggerEnter2D && _scriptEnv.isSet())
         luaTriggerEnter2D(_scriptEnv, other);
 }
 
 void LuaBehaviour::OnTriggerStay2D(engine::Collider2D* other)
 {
-    if (luaTriggerStay2D && !_scriptEnv.isNil())
+    if (luaTriggerStay2D && _scriptEnv.isSet())
         luaTriggerStay2D(_scriptEnv, other);
 }
 
 void LuaBehaviour::OnTriggerExit2D(engine::Collider2D* other)
 {
-    if (luaTriggerExit2D && !_scriptEnv.isNil())
+    if (luaTriggerExit2D && _scriptEnv.isSet())
         luaTriggerExit2D(_scriptEnv, other);
 }
 
 void LuaBehaviour::OnParticleCollision(engine::GameObject* other)
 {
-    if (luaParticleCollision && !_scriptEnv.isNil())
+    if (luaParticleCollision && _scriptEnv.isSet())
         luaParticleCollision(_scriptEnv, other);
 }
 
 void LuaBehaviour::OnEnable()
 {
-    if (luaEnable && !_scriptEnv.isNil())
+    if (luaEnable && _scriptEnv.isSet())
         luaEnable(_scriptEnv);
 }
 
 void LuaBehaviour::OnDisable()
 {
-    if (luaDisable && !_scriptEnv.isNil())
+    if (luaDisable && _scriptEnv.isSet())
         luaDisable(_scriptEnv);
 }
 
@@ -201,7 +214,7 @@ void LuaBehaviour::OnDestroy()
             self._scriptEnv = lua::Table();
         }
     } release{*this};
-    if (luaOnDestroy && !_scriptEnv.isNil())
+    if (luaOnDestroy && _scriptEnv.isSet())
     {
         TableCall onDestroy = std::move(luaOnDestroy);
         onDestroy(_scriptEnv);

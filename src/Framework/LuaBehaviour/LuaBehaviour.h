@@ -112,6 +112,7 @@ protected:
 
 private:
     void dropFunctions();
+    void updateFrameHandlers(); // the engine walks only the handlers the script has
 };
 
 } // namespace tessary
