@@ -8,8 +8,8 @@
 //   4. Start on components not yet started, then Update, both in creation order
 //   5. routines waiting for the next frame, for time, for a predicate or for an
 //      operation resume (only routines that began waiting on an earlier frame)
-//   6. LateUpdate, then the per-frame hooks, then the render phase (every enabled camera
-//      renders: see platform/render/Camera.cpp)
+//   6. LateUpdate, the tween phase (tweens move: platform/tween), then the per-frame hooks,
+//      then the render phase (every enabled camera renders: see platform/render/Camera.cpp)
 //   7. end of frame: end-of-frame routines resume, due delayed destroys are queued, the
 //      destroy queue runs (OnDisable, OnDestroy, children first), a requested scene load
 //      replaces the scene, a requested quit runs OnApplicationQuit and `quitting`
@@ -273,6 +273,7 @@ void Engine::Step(float dt)
         if ((c.m_frameHandlers & Component::kLateUpdateHandler) && c.m_enabledCalled && c.m_started)
             Guard("LateUpdate", &c, [&] { c.LateUpdate(); });
     });
+    tweenPhase.RaiseGuarded(LogEventError("the tween phase"));
     frameHooks.RaiseGuarded(LogEventError("a frame hook"));
     renderPhase.RaiseGuarded(LogEventError("the render phase"));
 

@@ -7,7 +7,7 @@
 //   3. fixed steps: while the accumulator holds fixedDeltaTime, FixedUpdate on every component
 //   4. Start for components that have not started (creation order), then Update
 //   5. routines waiting for the next frame, for time, for a predicate or for an operation resume
-//   6. LateUpdate, then the per-frame hooks (AddFrameHook)
+//   6. LateUpdate, the tween phase (tweenPhase: platform/tween), then the per-frame hooks
 //   6b. the render phase (renderPhase: the cameras render)
 //   7. end of frame: routines waiting for the end of the frame resume, due delayed destroys
 //      are queued, queued destroys run (OnDisable, OnDestroy, children first), then a
@@ -70,6 +70,9 @@ public:
     void Run(int frames, float dt = 1.0f / 60.0f);
     bool quitRequested() const { return m_quitRequested; }
 
+    // Raised right after LateUpdate, before the frame hooks: the tweens update here
+    // (platform/tween), before canvases rebuild and cameras render.
+    Event<> tweenPhase;
     // Called after LateUpdate every frame, in the order added.
     Event<> frameHooks;
     // Raised after the frame hooks, before the end-of-frame routines: the cameras render here

@@ -1,0 +1,69 @@
+-- The tween layer as scripts reach it: Engine.Tweens makes tweens and sequences, Engine.Tween
+-- handles chain their settings.
+local t = require("runner")
+local checks = {}
+
+local function near(a, b, what)
+    if math.abs(a - b) > 1e-4 then
+        error(string.format("%s: expected %s, got %s", what, tostring(b), tostring(a)), 2)
+    end
+end
+
+function checks.aFloatTweenRunsWithCallbacksAndAnEase()
+    local value, events = 0, {}
+    local tw = Engine.Tweens.To(function() return value end, function(v) value = v end, 10, 0.05)
+        :SetEase("Linear")
+        :SetTimeScaleIndependent(true)
+        :OnStart(function() events[#events + 1] = "start" end)
+        :OnComplete(function() events[#events + 1] = "done" end)
+    assert(tw:IsActive(), "a new tween is active")
+    t.eq(value, 0, "nothing moves before the next update")
+    t.waitUntil(function() return not tw:IsActive() end, 2000, "the tween to finish")
+    near(value, 10, "the end value")
+    t.eq(table.concat(events, ","), "start,done", "callbacks")
+    -- Operations on a dead handle do nothing.
+    tw:SetEase(5):SetLoops(3):Kill(true)
+    t.eq(#events, 2, "a dead tween runs nothing")
+end
+
+function checks.sequencesOrderTheirElementsAndVectorsTween()
+    local pos = { x = 0, y = 0, z = 0 }
+    local order = {}
+    local seq = Engine.Tweens.Sequence()
+        :AppendCallback(function() order[#order + 1] = "first" end)
+        :Append(Engine.Tweens.ToVector3(function() return pos end, function(v) pos = v end,
+            { x = 1, y = 2, z = 3 }, 0))
+        :AppendInterval(-1)
+        :AppendCallback(function() order[#order + 1] = "second" end)
+        :OnComplete(function() order[#order + 1] = "done" end)
+    assert(seq:IsSequence(), "a sequence")
+    seq:Complete()
+    t.eq(table.concat(order, ","), "first,second,done", "order")
+    near(pos.z, 3, "the vector tween's end")
+    t.raises(function() Engine.Tweens.Sequence():Append(nil) end)
+    t.raises(function() Engine.Tweens.To(nil, nil, 1, 1) end, "getter")
+end
+
+function checks.manualUpdateKillByTargetAndErrors()
+    local value = 0
+    local go = Engine.GameObject("tween target")
+    local tw = Engine.Tweens.To(function() return value end, function(v) value = v end, 4, 1)
+        :SetEase(Engine.Ease.Linear):SetManualUpdate(true):SetTarget(go)
+    coroutine.yield()
+    t.eq(value, 0, "a manual tween ignores frames")
+    Engine.Tweens.ManualUpdate(0.5, 0.5)
+    near(value, 2, "moved by hand")
+    t.raises(function() Engine.Tweens.ManualUpdate(-1, 0) end, "negative")
+    t.eq(Engine.Tweens.Kill(go), 1, "killed by target")
+    assert(not tw:IsActive(), "dead after the kill")
+    t.eq(Engine.Tweens.Kill(nil), 0, "nil target")
+    Engine.Object.Destroy(go)
+    -- A raising callback is logged and kills only its own tween.
+    local other = 0
+    local bad = Engine.Tweens.To(function() return 0 end, function() error("tween check boom") end, 1, 1)
+    local good = Engine.Tweens.To(function() return other end, function(v) other = v end, 1, 0.01)
+    t.waitUntil(function() return not good:IsActive() end, 2000, "the good tween")
+    assert(not bad:IsActive(), "the raising tween died")
+end
+
+return checks
