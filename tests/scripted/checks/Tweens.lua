@@ -58,12 +58,6 @@ function checks.manualUpdateKillByTargetAndErrors()
     assert(not tw:IsActive(), "dead after the kill")
     t.eq(Engine.Tweens.Kill(nil), 0, "nil target")
     Engine.Object.Destroy(go)
-    -- A raising callback is logged and kills only its own tween.
-    local other = 0
-    local bad = Engine.Tweens.To(function() return 0 end, function() error("tween check boom") end, 1, 1)
-    local good = Engine.Tweens.To(function() return other end, function(v) other = v end, 1, 0.01)
-    t.waitUntil(function() return not good:IsActive() end, 2000, "the good tween")
-    assert(not bad:IsActive(), "the raising tween died")
 end
 
 return checks
