@@ -38,10 +38,18 @@ struct Box
     }
 };
 
+// Frames here may be long: the engine's cap on one frame's game time is raised.
+engine::EngineConfig LongFrames()
+{
+    engine::EngineConfig c;
+    c.maximumDeltaTime = 10;
+    return c;
+}
+
 class TweenTest : public ::testing::Test
 {
 protected:
-    engine::Engine eng;
+    engine::Engine eng{LongFrames()};
     Box box;
 };
 
@@ -87,7 +95,7 @@ TEST_F(TweenTest, TweensMadeInsideAnUpdateWaitForTheNextOne)
     Box third;
     auto go = engine::GameObject::Create("maker");
     go->AddComponent<Maker>()->box = &third;
-    engine::Engine inner; // a fresh frame count
+    engine::Engine inner{LongFrames()}; // a fresh frame count
     auto go2 = engine::GameObject::Create("maker");
     go2->AddComponent<Maker>()->box = &third;
     inner.Step(0.5f);
@@ -153,7 +161,7 @@ TEST_F(TweenTest, LoopsOnTweens)
         {"restart", 3, LoopType::Restart, {0.5f, 0.75f, 1.0f, 1.0f}, {5, 2.5f, 2.5f, 10}, false},
         {"back and forth", 2, LoopType::BackAndForth, {0.5f, 0.75f, 0.5f, 0.25f}, {5, 7.5f, 2.5f, 0}, false},
         {"incremental", 3, LoopType::Incremental, {0.5f, 1.0f, 1.5f}, {5, 15, 30}, false},
-        {"endless", -1, LoopType::Restart, {0.5f, 1.0f, 100.25f}, {5, 5, 7.5f}, true},
+        {"endless", -1, LoopType::Restart, {0.5f, 1.0f, 9.25f}, {5, 5, 7.5f}, true},
         {"other types restart", 2, static_cast<LoopType>(7), {0.5f, 1.0f}, {5, 5}, true},
         {"several loops in one update", 4, LoopType::Incremental, {3.5f}, {35}, true},
     };
