@@ -743,8 +743,12 @@ std::shared_ptr<GameObject> GameObject::instantiate(const GameObject& src, Trans
         t->RemapReferences(k.map);
     for (auto& [go, c] : k.components)
         c->RemapReferences(k.map);
-    for (auto& [go, c] : k.components)
+    for (auto& entry : k.components) // clang 14 cannot capture structured bindings
+    {
+        auto& go = entry.first;
+        auto& c = entry.second;
         Guard("Instantiate", go.get(), [&] { go->AddComponentInstance(c); });
+    }
     if (parent && parent->IsAlive())
     {
         root->transform()->SetParent(parent, false);
