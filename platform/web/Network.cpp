@@ -9,6 +9,9 @@
 #include <zip.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <sstream>
 #include <cstring>
 #include <thread>
 #include <unordered_map>
@@ -83,6 +86,8 @@ struct Job
     bool published = false;
     bool certificateChecked = false;
     bool paused = false;
+    // When the transfer last received a byte (or started, or resumed after a pause).
+    std::chrono::steady_clock::time_point lastByte = std::chrono::steady_clock::now();
     // A verdict of our own (error status, refused certificate), which wins over curl's code.
     bool failed = false;
     Result failResult = Result::InProgress;
@@ -219,6 +224,7 @@ struct Job
 size_t OnHeader(char* data, size_t size, size_t n, void* user)
 {
     Job& job = *static_cast<Job*>(user);
+    job.lastByte = std::chrono::steady_clock::now();
     std::string_view line(data, size * n);
     if (line.starts_with("HTTP/"))
     {
@@ -254,6 +260,7 @@ size_t OnHeader(char* data, size_t size, size_t n, void* user)
 size_t OnBody(char* data, size_t size, size_t n, void* user)
 {
     Job& job = *static_cast<Job*>(user);
+    job.lastByte = std::chrono::steady_clock::now();
     if (!job.published)
         job.PublishFromCurl();
     if (!job.Deliver(data, size * n, true))
@@ -316,7 +323,8 @@ struct Network::Impl
             while (CURLMsg* msg = curl_multi_info_read(multi, &queued))
                 if (msg->msg == CURLMSG_DONE)
                     FinishCurl(msg->easy_handle, msg->data.result);
-            curl_multi_poll(multi, nullptr, 0, reading ? 0 : 1000, nullptr);
+            const int wait = FailStalled();
+            curl_multi_poll(multi, nullptr, 0, reading ? 0 : wait, nullptr);
         }
         for (auto& [key, job] : jobs)
             if (job->easy)
@@ -348,9 +356,45 @@ struct Network::Impl
         else if (job.paused)
         {
             job.paused = false;
+            job.lastByte = std::chrono::steady_clock::now(); // the pause was ours, not the server's
             if (job.easy)
                 curl_easy_pause(job.easy, CURLPAUSE_CONT);
         }
+    }
+
+    // Fails the transfers that received nothing for their stall time; returns how long the
+    // thread may wait before the next one could stall (ms, at most a second).
+    int FailStalled()
+    {
+        using namespace std::chrono;
+        const auto now = steady_clock::now();
+        int wait = 1000;
+        for (auto it = jobs.begin(); it != jobs.end();)
+        {
+            Job& job = *it->second;
+            const double limit = job.t->stallSeconds;
+            if (!job.easy || job.paused || limit <= 0)
+            {
+                ++it;
+                continue;
+            }
+            const double idle = duration<double>(now - job.lastByte).count();
+            if (idle < limit)
+            {
+                wait = std::min(wait, int(std::ceil((limit - idle) * 1000)));
+                ++it;
+                continue;
+            }
+            std::ostringstream text;
+            text << "transfer stalled for " << limit << " s";
+            job.Fail(Result::ConnectionError, text.str());
+            if (!job.published)
+                job.PublishFromCurl();
+            job.Finish(Result::ConnectionError, {});
+            Drop(job);
+            it = jobs.erase(it);
+        }
+        return std::max(wait, 1);
     }
 
     void Drop(Job& job)
@@ -418,10 +462,16 @@ struct Network::Impl
         curl_easy_getinfo(easy, CURLINFO_PRIVATE, reinterpret_cast<char**>(&job));
         if (!job)
             return;
+        const bool headersIn = job->published;
         if (!job->published)
             job->PublishFromCurl();
         if (rc == CURLE_OK)
             job->Finish(Result::Success, {});
+        else if (rc == CURLE_OUT_OF_MEMORY && !headersIn)
+        {
+            // Curl's way of refusing a header past its limit (100 KB).
+            job->Finish(Result::ConnectionError, "the response header is too large");
+        }
         else
         {
             std::string text =

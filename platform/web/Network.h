@@ -24,6 +24,7 @@ struct Transfer
     std::vector<std::string> headerLines; // "Name: value"
     std::shared_ptr<CertificateHandler> handler;
     std::string caFile; // tests only: replaces the system's CA store
+    double stallSeconds = 0; // 0: no stall check
 
     std::mutex mutex;
     // Guarded by `mutex`: written by the network thread, taken over by WebRequest::Poll.

@@ -1,6 +1,7 @@
 #include "web/WebRequest.h"
 
 #include <algorithm>
+#include <cmath>
 #include <stdexcept>
 
 #include "engine/Engine.h"
@@ -72,7 +73,37 @@ std::shared_ptr<Poller> CurrentPoller()
 
 } // namespace
 
-WebRequest::WebRequest(std::string url) : m_url(std::move(url)) {}
+namespace {
+
+double g_defaultStallTimeout = 60;
+
+void CheckStallTimeout(double seconds)
+{
+    if (!(seconds >= 0) || !std::isfinite(seconds))
+        throw std::invalid_argument("the stall timeout must be 0 or more seconds");
+}
+
+} // namespace
+
+WebRequest::WebRequest(std::string url) : m_url(std::move(url)), m_stallTimeout(g_defaultStallTimeout)
+{
+}
+
+double WebRequest::DefaultStallTimeout() { return g_defaultStallTimeout; }
+
+void WebRequest::SetDefaultStallTimeout(double seconds)
+{
+    CheckStallTimeout(seconds);
+    g_defaultStallTimeout = seconds;
+}
+
+void WebRequest::SetStallTimeout(double seconds)
+{
+    if (m_sent)
+        throw std::logic_error("the stall timeout cannot change once the request is sent");
+    CheckStallTimeout(seconds);
+    m_stallTimeout = seconds;
+}
 
 std::shared_ptr<WebRequest> WebRequest::Get(std::string url)
 {
@@ -136,6 +167,7 @@ std::shared_ptr<WebRequest> WebRequest::SendWebRequest()
     if (StartsWithNoCase(m_url, "https://"))
         t->handler = m_handler;
     t->caFile = TestCaFile();
+    t->stallSeconds = m_stallTimeout;
     m_network = web_detail::Network::Get();
     m_network->Start(t);
     m_transfer = std::move(t);

@@ -28,6 +28,10 @@
 // than a few MiB wait for the next poll, so a slow frame loop bounds memory instead of
 // buffering the whole stream twice.
 //
+// A transfer that receives no byte for its stall time (60 s unless set; 0 turns it off)
+// fails with "transfer stalled for N s", so a server that stops sending ends the request.
+// Time while the network thread has stopped reading (see above) does not count.
+//
 // Releasing the last reference to a request that is still running cancels its transfer.
 #include <cstdint>
 #include <memory>
@@ -73,6 +77,14 @@ public:
     void SetCertificateHandler(std::shared_ptr<CertificateHandler> handler);
     const std::shared_ptr<CertificateHandler>& certificateHandler() const { return m_handler; }
 
+    // Before sending: seconds without a received byte after which the transfer fails; 0
+    // turns the check off. Throws std::invalid_argument for a negative or non-finite value,
+    // std::logic_error once sent. New requests start with DefaultStallTimeout().
+    void SetStallTimeout(double seconds);
+    double stallTimeout() const { return m_stallTimeout; }
+    static double DefaultStallTimeout();
+    static void SetDefaultStallTimeout(double seconds); // main thread; same checks
+
     // Starts the transfer and returns the request itself (for co_await). Throws
     // std::logic_error when sent twice.
     std::shared_ptr<WebRequest> SendWebRequest();
@@ -115,6 +127,7 @@ private:
     std::string m_url;
     std::vector<std::pair<std::string, std::string>> m_headers;
     std::shared_ptr<CertificateHandler> m_handler;
+    double m_stallTimeout;
     std::shared_ptr<web_detail::Network> m_network;
     std::shared_ptr<web_detail::Transfer> m_transfer;
     bool m_sent = false;

@@ -23,6 +23,7 @@ LUA_BINDINGS(WebRequest)
         .Static("Get", &WebRequest::Get)
         .Property("url", [](const WebRequest& r) { return r.url(); })
         .Method("SetRequestHeader", &WebRequest::SetRequestHeader)
+        .Property("stallTimeout", &WebRequest::stallTimeout, &WebRequest::SetStallTimeout)
         .Method("SendWebRequest", &WebRequest::SendWebRequest)
         .Method("Abort", &WebRequest::Abort)
         .Method("GetResponseHeader",

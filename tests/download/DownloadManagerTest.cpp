@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <nettle/md5.h>
 
+#include <algorithm>
+#include <chrono>
 #include <memory>
 #include <string>
 #include <vector>
@@ -104,7 +106,11 @@ protected:
         path = dir / "file.bin";
     }
 
-    void TearDown() override { engine::WebRequest::SetTestCertificateAuthorities(""); }
+    void TearDown() override
+    {
+        engine::WebRequest::SetTestCertificateAuthorities("");
+        engine::WebRequest::SetDefaultStallTimeout(60);
+    }
 
     void Start(engine::Routine routine)
     {
@@ -309,6 +315,44 @@ TEST_F(DownloadTest, ABrokenTransferKeepsWhatArrivedAndTheNextCallResumesAfterIt
     EXPECT_EQ(server.Requests().back().Header("Range"), "bytes=50000-");
     EXPECT_TRUE(ReadFile(path) == body);
     ExpectProgressTo(second, 50000, total, total);
+}
+
+TEST_F(DownloadTest, BytesThatArriveWithTheFailureReachTheFileSoEveryResumeGains)
+{
+    // A server that closes every connection right after 100,000 bytes: those bytes came in
+    // the same poll as the failure and were thrown away, so the file never grew.
+    const std::string big = TestHttpServer::Generated(0, 350000);
+    server.Serve("/cut", Resource::Of(Mode::CloseEarly, big).Limit(100000).Drip(1024, 0));
+    std::vector<bool> results;
+    for (int call = 0; call < 4; ++call)
+    {
+        Recorder r;
+        Start(manager->DownloadWithBreakPoint(server.Url("/cut"), path, int32_t(big.size()),
+            r.done(), r.progress()));
+        RunToEnd(r);
+        results.push_back(r.completion().ok);
+        EXPECT_EQ(fs::file_size(path), std::min<size_t>(big.size(), 100000u * (call + 1)))
+            << "call " << call << ": " << r.completion().error;
+    }
+    EXPECT_EQ(results, (std::vector<bool>{false, false, false, true}));
+    EXPECT_EQ(server.Requests().back().Header("Range"), "bytes=300000-");
+    EXPECT_TRUE(ReadFile(path) == big);
+}
+
+TEST_F(DownloadTest, AServerThatStopsSendingFailsAfterTheStallTime)
+{
+    // It once never called back (observed past 330 s).
+    engine::WebRequest::SetDefaultStallTimeout(0.5);
+    server.Serve("/stall", Resource::Of(Mode::Stall, body).Limit(3000));
+    Recorder r;
+    const auto start = std::chrono::steady_clock::now();
+    Start(manager->DownloadWithBreakPoint(server.Url("/stall"), path, total, r.done(), r.progress()));
+    RunToEnd(r);
+    const double took = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_FALSE(r.completion().ok);
+    EXPECT_EQ(r.completion().error, "transfer stalled for 0.5 s");
+    EXPECT_EQ(fs::file_size(path), 3000u) << "what arrived stays for the next call";
+    EXPECT_LT(took, 0.5 + 2.0) << "the stall time plus a frame, with slack for a loaded machine";
 }
 
 TEST_F(DownloadTest, AnyOtherSizeIsTheSizeErrorAndDeletesTheFile)

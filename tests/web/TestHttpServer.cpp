@@ -355,6 +355,8 @@ void TestHttpServer::HandleConnection(int fd)
                 if (partial)
                     resp += "Content-Range: bytes " + std::to_string(begin) + "-" +
                             std::to_string(end - 1) + "/" + std::to_string(size) + "\r\n";
+                if (r.mode == Mode::HugeHeader)
+                    resp += "X-Padding: " + std::string(r.limit, 'h') + "\r\n";
                 resp += "Connection: close\r\n\r\n";
             }
             bool ok = SendAll(fd, resp.data(), resp.size());

@@ -25,6 +25,7 @@ enum class Mode
     Stall,       // honours Range, sends `limit` bytes, then nothing until the client leaves
     Redirect,    // 302 to `location`
     WrongRange,  // answers any Range with 206 from byte 0 ("bytes 0-...")
+    HugeHeader,  // as Range, with one response header of `limit` bytes
 };
 
 struct Resource

@@ -4,6 +4,8 @@
 #include <zip.h>
 
 #include <atomic>
+#include <cmath>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <set>
@@ -211,6 +213,35 @@ TEST_F(WebRequestTest, ReleasingOrAbortingARunningRequestEndsItsTransfer)
     EXPECT_TRUE(server.WaitForHangups(2, 5000));
     StepFor(engine, 30);
     EXPECT_EQ(completions, 1);
+}
+
+TEST_F(WebRequestTest, StalledTransfersAndHugeHeadersFailWithTheirReason)
+{
+    server.Serve("/stall", Resource::Of(Mode::Stall, std::string(100000, 's')).Limit(2000));
+    auto r = WebRequest::Get(server.Url("/stall"));
+    EXPECT_EQ(r->stallTimeout(), 60.0);
+    r->SetStallTimeout(0.3);
+    auto quiet = WebRequest::Get(server.Url("/stall"));
+    quiet->SetStallTimeout(0); // off
+    r->SendWebRequest();
+    quiet->SendWebRequest();
+    EXPECT_THROW(r->SetStallTimeout(1), std::logic_error);
+    ASSERT_TRUE(StepUntil(engine, [&] { return r->isDone(); }, 5000));
+    EXPECT_EQ(r->result(), Result::ConnectionError);
+    EXPECT_EQ(r->error(), "transfer stalled for 0.3 s");
+    EXPECT_EQ(r->downloadedBytes(), 2000u);
+    EXPECT_FALSE(quiet->isDone());
+    quiet->Abort();
+    for (double bad : {-1.0, std::nan(""), std::numeric_limits<double>::infinity()})
+        EXPECT_THROW(WebRequest::Get(server.Url("/stall"))->SetStallTimeout(bad),
+            std::invalid_argument);
+
+    // Past curl's limit a header once reported "Out of memory".
+    server.Serve("/huge", Resource::Of(Mode::HugeHeader, "body").Limit(200000));
+    auto huge = WebRequest::Get(server.Url("/huge"));
+    huge->SendWebRequest();
+    ASSERT_TRUE(StepUntil(engine, [&] { return huge->isDone(); }, 5000));
+    EXPECT_EQ(huge->error(), "the response header is too large");
 }
 
 TEST_F(WebRequestTest, SlowPollingPausesTheTransferInsteadOfBufferingEverything)

@@ -320,9 +320,12 @@ engine::Routine DownloadManager::downloadWithBreakPoint(std::shared_ptr<Download
     int64_t wrongStart = -1;
     for (;;)
     {
-        if (downloadRequest->isFailed())
-            break;
+        // Bytes that arrived with a transport failure are written before it is reported,
+        // so a server that always cuts the connection still lets the file grow.
+        const bool failed = downloadRequest->isFailed();
         const long code = downloadRequest->responseCode();
+        if (failed && code == 0)
+            break;
         if (code != 0 && (code < 200 || code >= 300))
         {
             // An error status fails the request on the network thread a moment after it is
@@ -359,7 +362,7 @@ engine::Routine DownloadManager::downloadWithBreakPoint(std::shared_ptr<Download
             downloadSize = Drain(*downloadRequest, *reg.file, downloadSize, nullptr);
             Progress(progress, range + downloadSize, totalSize);
         }
-        if (range + downloadSize >= totalSize ||
+        if (failed || range + downloadSize >= totalSize ||
             downloadRequest->result() == WebRequest::Result::Success)
             break;
         co_await engine::NextFrame{};

@@ -239,4 +239,12 @@ function checks.resumableOverWrongBytesFromAServerIgnoringRange(ctx)
     t.eq(t.readFile(ctx.tmp .. "/big.bin"), nil, "file of the wrong size kept")
 end
 
+function checks.webRequestStallTimeoutIsASetting()
+    local req = Engine.WebRequest.Get("http://127.0.0.1:1/never")
+    t.eq(req.stallTimeout, 60, "the default stall time")
+    req.stallTimeout = 0.5
+    t.eq(req.stallTimeout, 0.5, "a shorter stall time")
+    t.raises(function() req.stallTimeout = -1 end, "the stall timeout must be 0 or more seconds")
+end
+
 return checks
