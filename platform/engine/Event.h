@@ -2,7 +2,10 @@
 // A list of handlers. Add returns a token for Remove; handlers run in the order added.
 // Removing during a raise takes effect at once (the removed handler is not called later
 // in that raise); handlers added during a raise are first called by the next raise.
+// Outside a raise a removal frees its slot at once, so add/remove cycles of an event that
+// is rarely raised neither grow the list nor slow removal down.
 // Main-thread only unless stated otherwise by the owner.
+#include <algorithm>
 #include <cstdint>
 #include <exception>
 #include <functional>
@@ -27,18 +30,29 @@ public:
 
     bool Remove(Token t)
     {
-        for (auto& e : m_handlers)
-            if (e.token == t && e.fn)
-            {
-                e.fn = nullptr;
-                m_dirty = true;
-                return true;
-            }
-        return false;
+        // Tokens only grow, so the list is sorted by token.
+        auto it = std::lower_bound(m_handlers.begin(), m_handlers.end(), t,
+            [](const Entry& e, Token key) { return e.token < key; });
+        if (it == m_handlers.end() || it->token != t || !it->fn)
+            return false;
+        if (m_depth == 0)
+        {
+            m_handlers.erase(it);
+            return true;
+        }
+        it->fn = nullptr; // a raise walks the list by index: leave the slot until it ends
+        m_dirty = true;
+        return true;
     }
 
     void Clear()
     {
+        if (m_depth == 0)
+        {
+            m_handlers.clear();
+            m_dirty = false;
+            return;
+        }
         for (auto& e : m_handlers)
             e.fn = nullptr;
         m_dirty = true;

@@ -293,6 +293,32 @@ TEST_F(EngineTest, EnginesNestAndTearDownTheirWorld)
                      "Inner:OnDestroy", "Outer:OnDisable", "Outer:OnDestroy"}));
 }
 
+TEST_F(EngineTest, EventHandlersRemovedInsideARaiseAreSkippedAndOutsideGoAtOnce)
+{
+    Event<int> e;
+    std::vector<std::string> seen;
+    Event<int>::Token a = 0, b = 0, c = 0;
+    a = e.Add([&](int) {
+        seen.push_back("a");
+        EXPECT_TRUE(e.Remove(b));
+        EXPECT_TRUE(e.Remove(a));
+        e.Add([&](int) { seen.push_back("late"); });
+    });
+    b = e.Add([&](int) { seen.push_back("b"); });
+    c = e.Add([&](int) { seen.push_back("c"); });
+    e.Raise(1);
+    EXPECT_EQ(seen, (std::vector<std::string>{"a", "c"}));
+    EXPECT_EQ(e.Count(), 2u);
+    EXPECT_FALSE(e.Remove(b));
+    EXPECT_TRUE(e.Remove(c));
+    EXPECT_FALSE(e.Remove(c));
+    seen.clear();
+    e.Raise(2);
+    EXPECT_EQ(seen, (std::vector<std::string>{"late"}));
+    e.Clear();
+    EXPECT_EQ(e.Count(), 0u);
+}
+
 TEST_F(EngineTest, QuitFocusAndLogEvents)
 {
     Engine engine;

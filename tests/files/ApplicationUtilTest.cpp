@@ -1,6 +1,7 @@
 // The application utility: its listener slots, the shutdown flag, and the folder listings.
 #include <gtest/gtest.h>
 
+#include <malloc.h>
 #include <unistd.h>
 
 #include <string>
@@ -110,6 +111,28 @@ TEST_F(ApplicationUtilTest, LowMemorySlot)
     engine::Application::RaiseLowMemory();
     EXPECT_EQ(a, 1);
     EXPECT_EQ(b, 1);
+}
+
+TEST_F(ApplicationUtilTest, AddRemoveCyclesOfTheLowMemoryListenerKeepMemoryFlat)
+{
+    // Each removal once left its slot behind until the next low-memory event: about 40
+    // bytes a cycle, and every removal walked all the slots before it.
+    auto cycles = [](int n) {
+        for (int i = 0; i < n; ++i)
+        {
+            ApplicationUtil::AddLowMemoryCallback([] {});
+            ApplicationUtil::RemoveLowMemoryCallback();
+        }
+    };
+    cycles(1000);
+    const auto before = mallinfo2().uordblks;
+    cycles(100000);
+    const auto after = mallinfo2().uordblks;
+    EXPECT_LT(after, before + 64 * 1024) << "grew by " << (after - before) << " bytes";
+    int calls = 0;
+    ApplicationUtil::AddLowMemoryCallback([&] { ++calls; });
+    engine::Application::RaiseLowMemory();
+    EXPECT_EQ(calls, 1);
 }
 
 TEST_F(ApplicationUtilTest, FirstComponentIsKeptAndLeavesTheFlagAlone)
