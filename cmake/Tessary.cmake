@@ -56,6 +56,16 @@ function(tessary_bench name)
     target_link_libraries(${name} PRIVATE ${A_DEPS} benchmark::benchmark benchmark::benchmark_main)
 endfunction()
 
+# Runs the given GoogleTest cases of `target` as the unprivileged user nobody when ctest
+# runs as root (CI does): tests of unreadable folders skip themselves as root, so this is
+# where they run. A skip fails it.
+function(tessary_unprivileged_test name target filter)
+    add_test(NAME ${name}
+        COMMAND sh -c "if [ \"$(id -u)\" = 0 ]; then exec setpriv --reuid=65534 --regid=65534 --clear-groups \"$@\"; else exec \"$@\"; fi"
+            sh $<TARGET_FILE:${target}> --gtest_filter=${filter})
+    set_tests_properties(${name} PROPERTIES FAIL_REGULAR_EXPRESSION "\\[  SKIPPED \\]")
+endfunction()
+
 function(tessary_fuzz name)
     cmake_parse_arguments(A "" "" "SOURCES;DEPS" ${ARGN})
     add_executable(${name} ${A_SOURCES})

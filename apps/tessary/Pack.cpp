@@ -27,6 +27,10 @@ constexpr const char* kBytecodeRoot = "Assets/LuaJit/";
 
 std::string ReadFile(const fs::path& path)
 {
+    // A folder opens as a stream and reads as a failure that names nothing.
+    std::error_code ec;
+    if (fs::is_directory(path, ec))
+        throw PackError(path.string() + " is a folder, not a file");
     std::ifstream in(path, std::ios::binary);
     if (!in)
         throw PackError("cannot read " + path.string());
@@ -47,10 +51,19 @@ std::vector<std::string> ListFiles(const fs::path& root)
     fs::recursive_directory_iterator it(root, ec), end;
     if (ec)
         throw PackError("cannot list " + root.string() + ": " + ec.message());
+    // A folder that cannot be opened ends the walk with an error at the increment that
+    // tried to enter it: report it rather than pack what came before as the whole tree.
+    fs::path current = root;
+    auto unreadable = [&] {
+        std::error_code dirEc;
+        fs::path folder = fs::is_directory(current, dirEc) ? current : current.parent_path();
+        return PackError("cannot read the folder " + folder.string() + ": " + ec.message());
+    };
     for (; it != end; it.increment(ec))
     {
         if (ec)
-            throw PackError("cannot list " + root.string() + ": " + ec.message());
+            throw unreadable();
+        current = it->path();
         std::string leaf = it->path().filename().string();
         if (!leaf.empty() && leaf[0] == '.')
         {
@@ -61,6 +74,8 @@ std::vector<std::string> ListFiles(const fs::path& root)
         if (it->is_regular_file(ec))
             files.push_back(it->path().lexically_relative(root).generic_string());
     }
+    if (ec)
+        throw unreadable();
     std::sort(files.begin(), files.end());
     return files;
 }

@@ -1,6 +1,8 @@
 // `tessary pack`: folder bundles, script bundles and the command line.
 #include <sstream>
 
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 #include <lua.hpp>
 
@@ -189,6 +191,28 @@ TEST(PackScripts, AScriptThatDoesNotCompileFailsThePack)
     EXPECT_THROW(PackScripts(empty.path(), empty.path() / "out"), PackError);
 }
 
+TEST(PackCli, AFolderItCannotReadIsAnError)
+{
+    // Once every file after the folder was dropped and the pack reported success. Root
+    // reads every folder: CI runs this test again as an unprivileged user.
+    if (geteuid() == 0)
+        GTEST_SKIP() << "root reads every folder";
+    TempDir dir;
+    const fs::path src = dir.path() / "src";
+    bundletest::WriteFile(src / "a.txt", "a");
+    bundletest::WriteFile(src / "locked/b.txt", "b");
+    bundletest::WriteFile(src / "z.txt", "z");
+    fs::permissions(src / "locked", fs::perms::none);
+    std::string out, err;
+    const int rc = Cli({"bundle", src.string(), "--name", "x.data", "-o", (dir.path() / "out").string()},
+        &out, &err);
+    fs::permissions(src / "locked", fs::perms::owner_all);
+    EXPECT_EQ(rc, 1) << out;
+    EXPECT_NE(err.find("cannot read the folder " + (src / "locked").string()), std::string::npos)
+        << err;
+    EXPECT_FALSE(fs::exists(dir.path() / "out/x.data"));
+}
+
 TEST(PackCli, ExitCodesAndListing)
 {
     TempDir dir;
@@ -223,6 +247,7 @@ TEST(PackCli, ExitCodesAndListing)
         {{"list", (dir.path() / "junk.bin").string(), "--offset=0"}, 1, "bad magic"},
         {{"list", dir / "ab/docs.data", "--offset", "x"}, 2, "--offset needs a number"},
         {{"scripts", (dir.path() / "nowhere").string(), "--out=o"}, 1, "not a folder"},
+        {{"list", (dir.path() / "src").string()}, 1, "src is a folder, not a file"},
     };
     for (const auto& c : cases)
     {
