@@ -543,9 +543,16 @@ std::shared_ptr<Bridge> BridgeFor(lua_State* L, int idx)
 
 // ---- calls from C++ ----------------------------------------------------------------------
 
-[[noreturn]] static void ThrowCallError(StateData* sd, lua_State* L)
+[[noreturn]] static void ThrowCallError(StateData* sd, lua_State* L, int rc)
 {
     std::string message;
+    if (rc == LUA_ERRERR)
+    {
+        // The traceback handler raises nothing of its own: it failed because the Lua stack
+        // was full when the script overflowed it, too full to call the handler at all.
+        lua_pop(L, 1);
+        throw Error("stack overflow", "stack traceback:\n\t(not taken: the Lua stack was full)");
+    }
     if (lua_type(L, -1) == LUA_TSTRING || lua_type(L, -1) == LUA_TNUMBER)
         message = lua_tostring(L, -1);
     else
@@ -554,22 +561,35 @@ std::shared_ptr<Bridge> BridgeFor(lua_State* L, int idx)
     throw Error(std::move(message), std::move(sd->lastTraceback));
 }
 
+namespace {
+
+// Counts one nested call from C++ into Lua; refuses one past the limit (the function and
+// its arguments are popped).
+struct NativeDepth
+{
+    int& n;
+    NativeDepth(StateData* sd, lua_State* L, int nargs) : n(sd->nativeDepth)
+    {
+        if (n >= kMaxNativeDepth)
+        {
+            lua_pop(L, nargs + 1);
+            luaL_traceback(L, L, nullptr, 1);
+            std::string trace = lua_tostring(L, -1);
+            lua_pop(L, 1);
+            throw Error("stack overflow (native re-entry)", std::move(trace));
+        }
+        ++n;
+    }
+    ~NativeDepth() { --n; }
+    NativeDepth(const NativeDepth&) = delete;
+    NativeDepth& operator=(const NativeDepth&) = delete;
+};
+
+} // namespace
+
 void PCall(StateData* sd, lua_State* L, int nargs, int nresults)
 {
-    if (sd->nativeDepth >= kMaxNativeDepth)
-    {
-        lua_pop(L, nargs + 1);
-        luaL_traceback(L, L, nullptr, 1);
-        std::string trace = lua_tostring(L, -1);
-        lua_pop(L, 1);
-        throw Error("stack overflow (native re-entry)", std::move(trace));
-    }
-    struct Depth
-    {
-        int& n;
-        explicit Depth(int& d) : n(++d) {}
-        ~Depth() { --n; }
-    } depth(sd->nativeDepth);
+    NativeDepth depth(sd, L, nargs);
     const int base = lua_gettop(L) - nargs; // the function
     lua_rawgeti(L, LUA_REGISTRYINDEX, sd->traceback);
     lua_insert(L, base);
@@ -577,15 +597,16 @@ void PCall(StateData* sd, lua_State* L, int nargs, int nresults)
     const int rc = lua_pcall(L, nargs, nresults, base);
     lua_remove(L, base);
     if (rc != 0)
-        ThrowCallError(sd, L);
+        ThrowCallError(sd, L, rc);
 }
 
 void PCallWith(StateData* sd, lua_State* L, int handler, int nargs, int nresults)
 {
+    NativeDepth depth(sd, L, nargs);
     if (!sd->lastTraceback.empty())
         sd->lastTraceback.clear();
-    if (lua_pcall(L, nargs, nresults, handler) != 0)
-        ThrowCallError(sd, L);
+    if (const int rc = lua_pcall(L, nargs, nresults, handler); rc != 0)
+        ThrowCallError(sd, L, rc);
 }
 
 static int ProtectedGetFn(lua_State* L)

@@ -76,6 +76,34 @@ TEST_F(TimerScriptTest, ResultsErrorsAndCallbackIdentity)
     EXPECT_EQ(Global("ticks"), 3);
 }
 
+TEST_F(TimerScriptTest, DeepRecursionInACallbackLogsAStackOverflow)
+{
+    // Both overflow the Lua stack; the second leaves too little of it to take a traceback,
+    // which once logged only "error in error handling".
+    engine::LogCapture log;
+    Run(R"(
+        local tm = Native.TimerManager.Instance
+        local function plain() return 1 + plain() end
+        local function withLocals(n) local t = {} return 1 + withLocals(n) end
+        tm:AddTimer(0, function() plain() end)
+        tm:AddTimer(0, function() withLocals(1) end)
+        after = 0
+        tm:AddTimer(0, function() after = after + 1 end)
+    )");
+    Frames(1);
+    EXPECT_EQ(log.count(engine::LogType::Warning), 2u);
+    for (const auto& line : log.lines())
+        if (line.type == engine::LogType::Warning)
+        {
+            const std::string all = line.message + "\n" + line.stackTrace;
+            EXPECT_NE(all.find("stack overflow"), std::string::npos) << all;
+            EXPECT_NE(all.find("stack traceback"), std::string::npos) << all;
+        }
+    EXPECT_FALSE(log.contains("error in error handling"));
+    EXPECT_EQ(Global("after"), 1) << "the pass goes on and the state stays usable";
+    Run("after = after + 1");
+}
+
 // A timer that cancels itself and starts its successor from its callback, with a full
 // collection inside: nothing breaks, and every script callable is released at the end.
 TEST_F(TimerScriptTest, RestartInsideCallbackUnderCollectionLeavesNoRefs)

@@ -308,6 +308,30 @@ TEST_F(Behaviours, TextScriptsCallLuaMethodAndDestroySelf)
     EXPECT_FALSE(go->IsAlive());
 }
 
+TEST_F(Behaviours, CallLuaMethodReenteringItselfPastTheDepthLimitRaises)
+{
+    Script("Deep.lua", R"(
+local M = {}
+function M.Dive(self, n)
+  if n > 0 then self.luaBehaviour:CallLuaMethod('Dive', n - 1) end
+end
+return M
+)");
+    Pack();
+    AssetBundleManager::Instance()->Dispose();
+    auto b = std::make_shared<LuaBehaviour>();
+    b->scriptFile = "Deep.lua";
+    engine::GameObject::Create("deep")->AddComponentInstance(b);
+    Step(1);
+    State().Set("lb", b.get());
+    Run("ok, err = pcall(function() lb:CallLuaMethod('Dive', 10000) end)");
+    EXPECT_FALSE(Eval<bool>("ok"));
+    EXPECT_NE(Eval<std::string>("tostring(err)").find("stack overflow (native re-entry)"),
+        std::string::npos);
+    Run("ok = pcall(function() lb:CallLuaMethod('Dive', 20) end)");
+    EXPECT_TRUE(Eval<bool>("ok"));
+}
+
 TEST_F(Behaviours, ScriptsDriveTheComponentThroughTheirTable)
 {
     Script("Live.lua", R"(
