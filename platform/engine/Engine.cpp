@@ -58,6 +58,16 @@ std::string Demangle(const char* name)
 
 } // namespace
 
+std::string TextOf(const Object* obj)
+{
+    if (!Alive(obj))
+        return {};
+    std::string type = Demangle(typeid(*obj).name());
+    if (auto colon = type.rfind("::"); colon != std::string::npos)
+        type = type.substr(colon + 2);
+    return obj->name() + " (" + type + ")";
+}
+
 void LogCurrentException(const char* where, const Object* obj)
 {
     std::string message;

@@ -49,6 +49,12 @@ private:
     std::string m_name;
 };
 
+// The text form of an object as the engine prints one: "<name> (<type>)", the type being its
+// class name without namespace ("Canvas (GameObject)"); empty for null or destroyed objects.
+std::string TextOf(const Object* obj);
+template <typename T>
+std::string TextOf(const std::shared_ptr<T>& obj) { return TextOf(static_cast<const Object*>(obj.get())); }
+
 // True when `obj` is non-null and alive (the engine's "truthy object" test).
 inline bool Alive(const Object* obj) { return obj && obj->IsAlive(); }
 template <typename T>

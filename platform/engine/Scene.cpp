@@ -179,6 +179,17 @@ bool Engine::Impl::loadSceneNow(const std::string& name)
         return it == ids.end() ? nullptr : it->second;
     };
     static const Json kNoSettings = Json::object();
+    // Every component is attached first (the objects are inactive: nothing wakes), then the
+    // settings are read in file order, so a setting may name any object's component.
+    struct Pending
+    {
+        std::shared_ptr<Component> component;
+        const ComponentType* type;
+        const Json* settings;
+        size_t object;
+        std::string typeName;
+    };
+    std::vector<Pending> pending;
     for (size_t i = 0; i < built.size(); ++i)
     {
         if (!entries[i].contains("components"))
@@ -197,21 +208,30 @@ bool Engine::Impl::loadSceneNow(const std::string& name)
             Guard("creating a scene component", built[i].get(), [&] { c = type->create(); });
             if (!c)
                 continue;
-            const Json& settings = entry.contains("settings") ? entry["settings"] : kNoSettings;
-            if (type->applySettings)
-                Guard("reading component settings", built[i].get(),
-                    [&] { type->applySettings(*c, settings, resolve); });
-            if (!type->settingKeys.empty() && settings.is_object())
-                for (auto it = settings.begin(); it != settings.end(); ++it)
-                    if (std::find(type->settingKeys.begin(), type->settingKeys.end(), it.key()) ==
-                        type->settingKeys.end())
-                        Debug::LogWarning("Scene '" + name + "': the setting '" + it.key() +
-                            "' of the component '" + typeName + "' on '" + built[i]->name() +
-                            "' is not read by that component");
             // A factory handing out an attached component must not abort the load.
-            Guard("adding a scene component", built[i].get(),
-                [&] { built[i]->AddComponentInstance(c); });
+            bool attached = false;
+            Guard("adding a scene component", built[i].get(), [&] {
+                built[i]->AddComponentInstance(c);
+                attached = true;
+            });
+            if (attached)
+                pending.push_back({c, type, entry.contains("settings") ? &entry["settings"] : &kNoSettings,
+                    i, std::move(typeName)});
         }
+    }
+    for (auto& p : pending)
+    {
+        const Json& settings = *p.settings;
+        if (p.type->applySettings)
+            Guard("reading component settings", built[p.object].get(),
+                [&] { p.type->applySettings(*p.component, settings, resolve); });
+        if (!p.type->settingKeys.empty() && settings.is_object())
+            for (auto it = settings.begin(); it != settings.end(); ++it)
+                if (std::find(p.type->settingKeys.begin(), p.type->settingKeys.end(), it.key()) ==
+                    p.type->settingKeys.end())
+                    Debug::LogWarning("Scene '" + name + "': the setting '" + it.key() +
+                        "' of the component '" + p.typeName + "' on '" + built[p.object]->name() +
+                        "' is not read by that component");
     }
     for (size_t i = 0; i < built.size(); ++i)
         if (built[i]->IsAlive())

@@ -208,6 +208,7 @@ LUA_BINDINGS(EngineObjects)
             "name", [](const Object& o) { return o.name(); },
             [](Object& o, std::string n) { o.set_name(std::move(n)); })
         .Method("GetInstanceID", &Object::GetInstanceID)
+        .Method("ToString", [](const Object& o) { return engine::TextOf(&o); })
         .Static("Destroy", &Object::Destroy, lua::Defaults(0.0f))
         .Static("DestroyImmediate", &Object::DestroyImmediate)
         .Static("DontDestroyOnLoad", &Object::DontDestroyOnLoad)

@@ -175,6 +175,26 @@ Tween Tweens::To(
     return t;
 }
 
+Tween Tweens::To(
+    std::function<Vector4()> get, std::function<void(Vector4)> set, Vector4 to, float duration)
+{
+    Need(get && set, "Tweens.To: a getter and a setter are needed");
+    auto& m = TweenManager::Current();
+    Tween t = m.MakeTweener(4);
+    const float end[4] = {to.x, to.y, to.z, to.w};
+    m.SetAccessors(
+        t,
+        [g = std::move(get)](float* out) {
+            Vector4 v = g();
+            out[0] = v.x;
+            out[1] = v.y;
+            out[2] = v.z;
+            out[3] = v.w;
+        },
+        [s = std::move(set)](const float* in) { s({in[0], in[1], in[2], in[3]}); }, end, duration);
+    return t;
+}
+
 Tween Tweens::Property(const std::shared_ptr<Object>& target, const TweenProperty& property,
     int key, const float to[4], float duration)
 {

@@ -35,14 +35,21 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string_view>
 
 #include "engine/Math.h"
 #include "tween/Ease.h"
 
 namespace engine {
 
+class CanvasGroup;
+class Graphic;
+class LayoutRect;
+class Material;
 class Object;
+class Transform;
 class TweenManager;
+class Volume;
 
 enum class LoopType : uint8_t
 {
@@ -114,6 +121,19 @@ public:
         float duration);
     static Tween To(std::function<Vector3()> get, std::function<void(Vector3)> set, Vector3 to,
         float duration);
+    static Tween To(std::function<Vector4()> get, std::function<void(Vector4)> set, Vector4 to,
+        float duration);
+
+    // Shorthands: tweens of one property of an object, which becomes their target. A null or
+    // destroyed object throws std::invalid_argument.
+    static Tween LocalPosition(Transform* t, Vector3 to, float duration);
+    static Tween Position(Transform* t, Vector3 to, float duration); // world position
+    // To Euler angles in degrees, the shortest way (z from 0 to 350 turns by -10).
+    static Tween LocalRotation(Transform* t, Vector3 eulerDegrees, float duration);
+    static Tween LocalScale(Transform* t, Vector3 to, float duration);
+    static Tween MaterialFloat(Material* m, std::string_view property, float to, float duration);
+    static Tween MaterialVector(Material* m, std::string_view property, Vector4 to, float duration);
+    static Tween VolumeWeight(Volume* v, float to, float duration);
 
     // A tween of a property of `target` (which becomes its target); `key` is handed to the
     // property's functions. A null or destroyed target throws std::invalid_argument.

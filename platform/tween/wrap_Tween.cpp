@@ -1,7 +1,10 @@
 // Script face of the tween layer: Engine.Tweens (making tweens and sequences, killing by
 // target, manual update), Engine.Tween (a handle; chainable setters), Engine.Ease and
 // Engine.LoopType.
+#include "engine/GameObject.h"
 #include "engine/Object.h"
+#include "render/Material.h"
+#include "render/Volume.h"
 #include "lua/Lua.h"
 #include "tween/Tween.h"
 
@@ -89,6 +92,22 @@ LUA_BINDINGS(Tween)
         .Static("ToVector3",
             [](std::function<engine::Vector3()> get, std::function<void(engine::Vector3)> set,
                 engine::Vector3 to, float d) { return Tweens::To(std::move(get), std::move(set), to, d); })
+        .Static("ToVector4",
+            [](std::function<engine::Vector4()> get, std::function<void(engine::Vector4)> set,
+                engine::Vector4 to, float d) { return Tweens::To(std::move(get), std::move(set), to, d); })
+        .Static("LocalPosition", &Tweens::LocalPosition)
+        .Static("Position", &Tweens::Position)
+        .Static("LocalRotation", &Tweens::LocalRotation)
+        .Static("LocalScale", &Tweens::LocalScale)
+        .Static("MaterialFloat",
+            [](engine::Material* m, const std::string& name, float to, float d) {
+                return Tweens::MaterialFloat(m, name, to, d);
+            })
+        .Static("MaterialVector",
+            [](engine::Material* m, const std::string& name, engine::Vector4 to, float d) {
+                return Tweens::MaterialVector(m, name, to, d);
+            })
+        .Static("VolumeWeight", &Tweens::VolumeWeight)
         .Static("Sequence", &Tweens::Sequence)
         .Static("Kill", [](const engine::Object* target, bool complete) {
             return Tweens::Kill(target, complete);

@@ -60,4 +60,19 @@ function checks.manualUpdateKillByTargetAndErrors()
     Engine.Object.Destroy(go)
 end
 
+function checks.shorthandsTurnTheShortestWayAndObjectsPrintThemselves()
+    local go = Engine.GameObject("tween shorthand")
+    local tr = go.transform
+    local seen = {}
+    Engine.Tweens.LocalRotation(tr, { x = 0, y = 0, z = 350 }, 1):SetEase("Linear")
+        :OnUpdate(function() seen[#seen + 1] = tr.localEulerAngles.z end)
+        :Complete()
+    near(tr.localEulerAngles.z, 350, "the end angle")
+    Engine.Tweens.LocalPosition(tr, { x = 3, y = 0, z = 0 }, 0):Complete()
+    near(tr.localPosition.x, 3, "the local position")
+    t.eq(go:ToString(), "tween shorthand (GameObject)", "the text form")
+    t.raises(function() Engine.Tweens.LocalScale(nil, { x = 1, y = 1, z = 1 }, 1) end)
+    Engine.Object.Destroy(go)
+end
+
 return checks
