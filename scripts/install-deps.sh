@@ -7,6 +7,7 @@ PKGS=(
   build-essential cmake ninja-build pkg-config
   libluajit2-5.1-dev nlohmann-json3-dev nettle-dev libicu-dev libpng-dev zlib1g-dev
   libcurl4-openssl-dev libzip-dev
+  libwebsocketpp-dev libasio-dev libssl-dev
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev
   nginx-light openssl zip unzip sox

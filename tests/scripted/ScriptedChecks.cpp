@@ -15,6 +15,7 @@
 #include "engine/Log.h"
 #include "lua/Lua.h"
 #include "web/TestHttpServer.h"
+#include "websocket/EchoServer.h"
 
 namespace fs = std::filesystem;
 
@@ -66,6 +67,8 @@ TEST_P(ScriptedChecks, Pass)
     cut.delayMs = 100;
     http.Serve("/cut.bin", cut);
     http.Serve("/slow.bin", Resource::Of(Mode::Drip, body).Drip(1000, 50));
+    // A WebSocket echo server for the checks that send; ctx.ws = { url = ... }.
+    websocket_test::EchoServer echo;
 
     engine::EngineConfig config;
     config.persistentDataPath = tmp / "persistent";
@@ -94,8 +97,11 @@ TEST_P(ScriptedChecks, Pass)
         server.set("url", http.Url(""));
         server.set("body", body);
         state.Set("checkHttp", server);
+        lua::Table ws = state.NewTable();
+        ws.set("url", echo.Url("/"));
+        state.Set("checkWs", ws);
         state.Run("run = require('runner').start(host, { 'checks." + GetParam() +
-                      "' }, { tmp = checkTmp, data = checkData, http = checkHttp })",
+                      "' }, { tmp = checkTmp, data = checkData, http = checkHttp, ws = checkWs })",
                   "checks");
         auto table = state.Get<lua::Table>("run");
         for (int frame = 0; frame < 20000; ++frame) // about 20 s with the pause below
