@@ -53,6 +53,37 @@ void Debug::LogException(std::string_view message, std::string_view stackTrace)
 
 void Debug::SetStderrEnabled(bool on) { g_stderr = on; }
 
+namespace {
+
+// The rays of one frame; a ray drawn in a later frame starts the list over.
+struct RayLog
+{
+    std::vector<DebugRay> rays;
+    int frame = -1;
+};
+
+} // namespace
+
+void Debug::DrawRay(Vector3 origin, Vector3 direction, Color color)
+{
+    auto& e = Engine::Current();
+    auto& d = e.LayerState<RayLog>();
+    int frame = e.impl().frameCount;
+    if (d.frame != frame)
+    {
+        d.rays.clear();
+        d.frame = frame;
+    }
+    d.rays.push_back({origin, direction, color});
+}
+
+std::vector<DebugRay> Debug::DrawnRays()
+{
+    auto& e = Engine::Current();
+    auto& d = e.LayerState<RayLog>();
+    return d.frame == e.impl().frameCount ? d.rays : std::vector<DebugRay>{};
+}
+
 void Debug::Write(LogType type, std::string_view message, std::string_view stackTrace)
 {
     LogLine line{type, std::string(message), std::string(stackTrace)};

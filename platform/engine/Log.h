@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include "engine/Math.h"
+
 namespace engine {
 
 // Numbering kept as the scripts know it.
@@ -23,6 +25,14 @@ struct LogLine
     std::string stackTrace;
 };
 
+// A debug line drawn from `origin` along `direction` (Debug::DrawRay).
+struct DebugRay
+{
+    Vector3 origin;
+    Vector3 direction;
+    Color color;
+};
+
 class Debug
 {
 public:
@@ -34,6 +44,11 @@ public:
 
     // Lines are written to stderr unless this is off (tests may mute it).
     static void SetStderrEnabled(bool on);
+
+    // Debug lines: nothing is drawn headless; the rays drawn during the current frame are
+    // kept until the next frame begins. Main thread, with an engine.
+    static void DrawRay(Vector3 origin, Vector3 direction, Color color = {1, 1, 1, 1});
+    static std::vector<DebugRay> DrawnRays();
 };
 
 // Collects every log line while alive (for tests). Nesting is allowed.

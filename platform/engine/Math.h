@@ -31,6 +31,17 @@ struct Vector3
     {
         return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
     }
+    float magnitude() const { return std::sqrt(sqrMagnitude()); }
+    // The unit vector, or zero when the length is at most 0.00001.
+    Vector3 normalized() const
+    {
+        float m = magnitude();
+        return m > 0.00001f ? *this * (1.0f / m) : Vector3{};
+    }
+    // Spherical interpolation, t clamped to [0, 1]: the direction turns by the angle, the
+    // length changes linearly. Opposite directions turn about an axis perpendicular to a
+    // (the world up axis when a is level).
+    static Vector3 Slerp(Vector3 a, Vector3 b, float t);
 };
 
 struct Quaternion
@@ -73,6 +84,9 @@ struct Quaternion
     }
     // The angle in degrees between two rotations.
     static float Angle(const Quaternion& a, const Quaternion& b);
+    // The rotation whose +z is `forward` and whose +y lies in the plane of `forward` and
+    // `upwards`; identity for a zero forward.
+    static Quaternion LookRotation(Vector3 forward, Vector3 upwards = {0, 1, 0});
 };
 
 inline Quaternion Quaternion::AngleAxis(float degrees, Vector3 axis)
@@ -129,6 +143,70 @@ inline Vector3 Quaternion::eulerAngles() const
         return a >= 360.0f ? 0.0f : a;
     };
     return {wrap(e.x), wrap(e.y), wrap(e.z)};
+}
+
+inline Quaternion Quaternion::LookRotation(Vector3 forward, Vector3 upwards)
+{
+    Vector3 f = forward.normalized();
+    if (f == Vector3{})
+        return {};
+    Vector3 r = Vector3::Cross(upwards, f).normalized();
+    if (r == Vector3{}) // forward along upwards: any right angle will do
+        r = Vector3::Cross(std::fabs(f.x) < 0.9f ? Vector3{1, 0, 0} : Vector3{0, 0, 1}, f)
+                .normalized();
+    Vector3 u = Vector3::Cross(f, r);
+    // Columns r, u, f of the rotation matrix.
+    float trace = r.x + u.y + f.z;
+    Quaternion q;
+    if (trace > 0)
+    {
+        float s = std::sqrt(trace + 1) * 2;
+        q = {(u.z - f.y) / s, (f.x - r.z) / s, (r.y - u.x) / s, s / 4};
+    }
+    else if (r.x > u.y && r.x > f.z)
+    {
+        float s = std::sqrt(1 + r.x - u.y - f.z) * 2;
+        q = {s / 4, (u.x + r.y) / s, (f.x + r.z) / s, (u.z - f.y) / s};
+    }
+    else if (u.y > f.z)
+    {
+        float s = std::sqrt(1 + u.y - r.x - f.z) * 2;
+        q = {(u.x + r.y) / s, s / 4, (f.y + u.z) / s, (f.x - r.z) / s};
+    }
+    else
+    {
+        float s = std::sqrt(1 + f.z - r.x - u.y) * 2;
+        q = {(f.x + r.z) / s, (f.y + u.z) / s, s / 4, (r.y - u.x) / s};
+    }
+    return q.normalized();
+}
+
+inline Vector3 Vector3::Slerp(Vector3 a, Vector3 b, float t)
+{
+    t = t < 0 ? 0.0f : (t > 1 ? 1.0f : t);
+    float la = a.magnitude(), lb = b.magnitude();
+    float length = la + (lb - la) * t;
+    if (la <= 0.00001f || lb <= 0.00001f)
+        return a + (b - a) * t;
+    Vector3 ua = a * (1 / la), ub = b * (1 / lb);
+    float dot = std::fmax(-1.0f, std::fmin(1.0f, Dot(ua, ub)));
+    float angle = std::acos(dot) * t;
+    Vector3 dir;
+    if (dot > 0.9999f)
+        dir = (ua + (ub - ua) * t).normalized();
+    else if (dot < -0.9999f)
+    {
+        Vector3 axis = Cross(ua, {1, 0, 0}).normalized();
+        if (axis == Vector3{})
+            axis = Cross(ua, {0, 0, 1}).normalized();
+        dir = Quaternion::AngleAxis(angle * 57.29578f, axis) * ua;
+    }
+    else
+    {
+        Vector3 towards = (ub - ua * dot).normalized();
+        dir = ua * std::cos(angle) + towards * std::sin(angle);
+    }
+    return dir * length;
 }
 
 inline float Quaternion::Angle(const Quaternion& a, const Quaternion& b)

@@ -52,6 +52,8 @@ std::string CheckScene(const Json& doc)
             return "a \"name\" is not a string";
         if (o.contains("active") && !o["active"].is_boolean())
             return "an \"active\" is not a boolean";
+        if (o.contains("tag") && !o["tag"].is_string())
+            return "a \"tag\" is not a string";
         if (!o.contains("components"))
             continue;
         if (!o["components"].is_array())
@@ -157,6 +159,7 @@ bool Engine::Impl::loadSceneNow(const std::string& name)
     {
         auto go = GameObject::Create(o.value("name", std::string("GameObject")));
         go->m_activeSelf = go->m_activeInHierarchy = false;
+        go->tag = o.value("tag", go->tag);
         if (o.contains("id") && !ids.emplace(o["id"].get<int64_t>(), go).second)
             Debug::LogError("Scene '" + name + "': duplicate object id " + o["id"].dump());
         built.push_back(go);

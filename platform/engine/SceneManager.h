@@ -2,7 +2,8 @@
 // Scenes are JSON files of ours (<scenesPath>/<name>.json):
 //   { "objects": [ { "id": 1, "name": "Splash", "active": true, "parent": 0,
 //                    "components": [ { "type": "Splash", "settings": { ... } } ] } ] }
-// "parent" 0 or absent means a root. Settings are handed to the component type's
+// "parent" 0 or absent means a root; "tag" (default "Untagged") sets GameObject::tag, e.g.
+// "MainCamera" for Camera::main. Settings are handed to the component type's
 // registered reader (ClassRegistry); a setting {"$ref": id} names another object of the file.
 #include <string>
 

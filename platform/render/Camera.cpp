@@ -125,6 +125,14 @@ const std::vector<Camera*>& Camera::allCameras()
     return RenderWorld::Current().cameras;
 }
 
+Camera* Camera::main()
+{
+    for (Camera* c : allCameras())
+        if (c->gameObject() && c->gameObject()->tag == "MainCamera")
+            return c;
+    return nullptr;
+}
+
 void Camera::OnEnable()
 {
     auto& list = RenderWorld::Current().cameras;

@@ -78,6 +78,9 @@ public:
     // Enabled, active cameras of the current engine, in the order they were enabled.
     static const std::vector<Camera*>& allCameras();
     static int allCamerasCount() { return int(allCameras().size()); }
+    // The first of allCameras whose object is tagged "MainCamera" (scenes author the tag, and
+    // scripts set GameObject.tag), or null.
+    static Camera* main();
 
     void OnEnable() override;
     void OnDisable() override;

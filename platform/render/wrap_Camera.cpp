@@ -70,5 +70,6 @@ LUA_BINDINGS(Camera)
         .Method("WorldToViewportPoint", &Camera::WorldToViewportPoint)
         .Method("ViewportToWorldPoint", &Camera::ViewportToWorldPoint)
         .StaticProperty("allCamerasCount", &Camera::allCamerasCount)
-        .StaticProperty("allCameras", [] { return Camera::allCameras(); });
+        .StaticProperty("allCameras", [] { return Camera::allCameras(); })
+        .StaticProperty("main", &Camera::main);
 }
