@@ -654,6 +654,104 @@ lua_CFunction ProtectedSetFunction()
 
 } // namespace detail
 
+namespace detail {
+namespace {
+
+const char kViewType[] = "lua.ReadOnlyView";
+
+// The view's environment: [1] the copied table, [2] the label, [3] views of nested tables.
+void PushViewEnv(lua_State* L, int idx)
+{
+    luaL_checkudata(L, idx, kViewType);
+    lua_getfenv(L, idx);
+}
+
+int ViewIndex(lua_State* L)
+{
+    PushViewEnv(L, 1); // [3] env
+    lua_rawgeti(L, 3, 1);
+    lua_pushvalue(L, 2);
+    lua_rawget(L, -2); // [5] value
+    if (lua_type(L, -1) != LUA_TTABLE)
+        return 1;
+    // Records inside the copy are views too, one per record.
+    lua_rawgeti(L, 3, 3);
+    lua_pushvalue(L, 5);
+    lua_rawget(L, -2);
+    if (!lua_isnil(L, -1))
+        return 1;
+    lua_pop(L, 1);        // [6] nested views
+    lua_rawgeti(L, 3, 2); // [7] label
+    lua_pushvalue(L, 5);
+    WrapReadOnly(L, lua_tostring(L, 7)); // [8] view of the record
+    lua_pushvalue(L, 5);
+    lua_pushvalue(L, 8);
+    lua_rawset(L, 6);
+    return 1;
+}
+
+int ViewNewIndex(lua_State* L)
+{
+    PushViewEnv(L, 1);
+    lua_rawgeti(L, -1, 2);
+    return luaL_error(L, "%s is a read-only copy: a change to it would be lost",
+        lua_tostring(L, -1));
+}
+
+int ViewLen(lua_State* L)
+{
+    PushViewEnv(L, 1);
+    lua_rawgeti(L, -1, 1);
+    size_t n = lua_objlen(L, -1);
+    if (n == 0)
+    {
+        lua_pushnil(L);
+        while (lua_next(L, -2))
+        {
+            ++n;
+            lua_pop(L, 1);
+        }
+    }
+    lua_pushinteger(L, lua_Integer(n));
+    return 1;
+}
+
+int ViewToString(lua_State* L)
+{
+    PushViewEnv(L, 1);
+    lua_rawgeti(L, -1, 2);
+    lua_pushfstring(L, "read-only copy of %s", lua_tostring(L, -1));
+    return 1;
+}
+
+} // namespace
+
+void WrapReadOnly(lua_State* L, const char* label)
+{
+    // [-1] table
+    lua_newuserdata(L, 0);
+    if (luaL_newmetatable(L, kViewType))
+    {
+        const luaL_Reg fns[] = {{"__index", ViewIndex}, {"__newindex", ViewNewIndex},
+            {"__len", ViewLen}, {"__tostring", ViewToString}, {nullptr, nullptr}};
+        luaL_register(L, nullptr, fns);
+        lua_pushliteral(L, "ReadOnlyView");
+        lua_setfield(L, -2, "__metatable");
+    }
+    lua_setmetatable(L, -2);
+    lua_createtable(L, 3, 0);
+    lua_pushvalue(L, -3);
+    lua_rawseti(L, -2, 1);
+    lua_pushstring(L, label ? label : "this value");
+    lua_rawseti(L, -2, 2);
+    lua_newtable(L);
+    lua_rawseti(L, -2, 3);
+    lua_setfenv(L, -2); // [-2] table [-1] view
+    lua_remove(L, -2);
+}
+
+} // namespace detail
+
 void KeepAlive(lua_State* L, int idx, std::shared_ptr<void> owner)
 {
     detail::Holder* h = detail::ToHolder(L, idx);

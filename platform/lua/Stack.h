@@ -855,6 +855,37 @@ struct Stack<Function> : RefStack<Function, LUA_TFUNCTION, detail::FunctionName>
 {
 };
 
+// A container handed to scripts as a read-only view of a copy: reads, `#` (a map counts its
+// entries) and nested records work; any write raises "<label> is a read-only copy ...", so a
+// change never lands on a copy silently. Being a userdata, the view refuses ipairs, pairs and
+// table.* with a clear error. For properties whose value C++ copies out:
+//     .StaticProperty("names", [] { return lua::ReadOnly(Names(), "Foo.names"); })
+template <class C>
+struct ReadOnly
+{
+    C value;
+    const char* label = "this value";
+    ReadOnly(C v, const char* l) : value(std::move(v)), label(l) {}
+};
+
+namespace detail {
+void WrapReadOnly(lua_State* L, const char* label); // [-1] table -> [-1] view
+}
+
+template <class C>
+struct Stack<ReadOnly<C>>
+{
+    static constexpr bool kValue = true;
+    static int Push(lua_State* L, const ReadOnly<C>& v)
+    {
+        detail::PushAs<C>(L, v.value);
+        if (lua_type(L, -1) == LUA_TTABLE)
+            detail::WrapReadOnly(L, v.label);
+        return 1;
+    }
+    static bool Is(lua_State*, int) { return false; }
+};
+
 // ---- pushing std::function values --------------------------------------------------------
 
 namespace detail {

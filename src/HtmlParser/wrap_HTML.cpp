@@ -18,5 +18,6 @@ LUA_BINDINGS(HtmlParserHTML)
                 return tessary::wrap::Anchored(HTML::GetOpeningTag(tagName, element));
             })
         .Static("Minify", &HTML::Minify)
-        .StaticProperty("selfClosingTags", [] { return HTML::selfClosingTags(); });
+        .StaticProperty("selfClosingTags",
+            [] { return lua::ReadOnly(HTML::selfClosingTags(), "HTML.selfClosingTags"); });
 }

@@ -58,8 +58,10 @@ LUA_BINDINGS(TextMeshProHtmlTagChecker)
         // The last scan's records and tag text, read only.
         .StaticProperty("m_xmlAttribute",
             [] {
-                return std::vector<Checker::RichTextTagAttribute>(
-                    Checker::m_xmlAttribute.begin(), Checker::m_xmlAttribute.end());
+                return lua::ReadOnly(std::vector<Checker::RichTextTagAttribute>(
+                                         Checker::m_xmlAttribute.begin(),
+                                         Checker::m_xmlAttribute.end()),
+                    "TextMeshProHtmlTagChecker.m_xmlAttribute");
             })
         .StaticProperty("m_htmlTag", [] {
             std::u16string tag;

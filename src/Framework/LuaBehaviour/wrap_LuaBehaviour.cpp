@@ -5,11 +5,23 @@
 LUA_BINDINGS(LuaBehaviour)
 {
     using tessary::LuaBehaviour;
+    using B = LuaBehaviour;
     lua::Class<LuaBehaviour, engine::Component>(L, "Native.LuaBehaviour")
         .Field("comment", &LuaBehaviour::comment)
         .Field("stringParam", &LuaBehaviour::stringParam)
-        .Field("injections", &LuaBehaviour::injections)
-        .Field("injectionStrings", &LuaBehaviour::injectionStrings)
+        // Read-only copies: a whole list assigned reaches the component.
+        .Property(
+            "injections",
+            [](const B& self) { return lua::ReadOnly(self.injections, "LuaBehaviour.injections"); },
+            [](B& self, std::vector<tessary::Injection> v) { self.injections = std::move(v); })
+        .Property(
+            "injectionStrings",
+            [](const B& self) {
+                return lua::ReadOnly(self.injectionStrings, "LuaBehaviour.injectionStrings");
+            },
+            [](B& self, std::vector<tessary::InjectionString> v) {
+                self.injectionStrings = std::move(v);
+            })
         .Field("scriptFile", &LuaBehaviour::scriptFile)
         .Field("_scriptEnv", &LuaBehaviour::_scriptEnv)
         .Property("scriptEnv", [](const LuaBehaviour& self) { return self.scriptEnv(); })

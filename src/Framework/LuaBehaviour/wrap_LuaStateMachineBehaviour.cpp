@@ -7,10 +7,17 @@ LUA_BINDINGS(LuaStateMachineBehaviour)
     using tessary::LuaStateMachineBehaviour;
     using engine::Animator;
     using engine::AnimatorStateInfo;
+    using S = LuaStateMachineBehaviour;
     lua::Class<LuaStateMachineBehaviour, engine::StateMachineBehaviour>(L, "Native.LuaStateMachineBehaviour")
         .Field("comment", &LuaStateMachineBehaviour::comment)
         .Field("stringParam", &LuaStateMachineBehaviour::stringParam)
-        .Field("injections", &LuaStateMachineBehaviour::injections)
+        // A read-only copy: a whole list assigned reaches the component.
+        .Property(
+            "injections",
+            [](const S& self) {
+                return lua::ReadOnly(self.injections, "LuaStateMachineBehaviour.injections");
+            },
+            [](S& self, std::vector<tessary::Injection> v) { self.injections = std::move(v); })
         .Field("scriptFile", &LuaStateMachineBehaviour::scriptFile)
         .Property("scriptEnv", [](const LuaStateMachineBehaviour& self) { return self.scriptEnv(); })
         .Method("AnimatorAwake", &LuaStateMachineBehaviour::AnimatorAwake)

@@ -38,7 +38,9 @@ LUA_BINDINGS(DownloadManager)
             })
         .Method("WriteUnityWebRequestData", &DownloadManager::WriteUnityWebRequestData)
         .Method("StopAllDownloading", &DownloadManager::StopAllDownloading)
-        // A copy of the registry: target path -> open file of a resumable download.
-        .Property("downloadingFileStream",
-            [](const DownloadManager& m) { return m.downloadingFileStream(); });
+        // A read-only copy of the registry: target path -> open file of a resumable download.
+        .Property("downloadingFileStream", [](const DownloadManager& m) {
+            return lua::ReadOnly(
+                m.downloadingFileStream(), "DownloadManager.downloadingFileStream");
+        });
 }

@@ -42,11 +42,14 @@ function checks.stopAllDownloadingStopsRoutinesAndClosesFiles(ctx)
         r.onProgress))
     local file = dm.downloadingFileStream[path]
     assert(file ~= nil, "the resumable file is not registered")
+    t.eq(#dm.downloadingFileStream, 1, "one registered file")
+    -- A read-only copy: a write would be lost, so it raises.
+    t.raises(function() dm.downloadingFileStream[path] = nil end, "read-only copy")
     t.eq(file.isOpen, true, "file open while downloading")
     dm:StopAllDownloading()
     stopChecked = true
     t.eq(file.isOpen, false, "file open after StopAllDownloading")
-    t.eq(next(dm.downloadingFileStream), nil, "registry after StopAllDownloading")
+    t.eq(#dm.downloadingFileStream, 0, "registry after StopAllDownloading")
     for _ = 1, 30 do coroutine.yield() end
     t.eq(r.calls, 0, "a stopped routine reported")
 end

@@ -40,6 +40,14 @@ function checks.luaBehaviourForwardsItsCallbacks(ctx)
     if not ctx.booted then return end
     local go = Engine.GameObject("Scripted")
     local lb = go:AddComponent(Native.LuaBehaviour)
+    -- The injection lists are copies: assigning a whole list reaches the component, writing
+    -- into one raises.
+    lb.injections = { { name = "self", obj = go } }
+    t.eq(#lb.injections, 1, "one injection")
+    t.eq(lb.injections[1].name, "self", "its name")
+    t.raises(function() lb.injections[2] = { name = "x", obj = go } end, "read-only copy")
+    t.raises(function() lb.injections[1].name = "y" end, "LuaBehaviour.injections")
+    lb.injections = {}
     lb:LoadString([[
         local T = {}
         function T:Start() self.started = true end

@@ -63,6 +63,8 @@ function checks.parserTreeIsWalkedFromLua()
     t.eq(HTML.Minify({ " a ", "b\n" }), "ab", "Minify")
     t.eq(#HTML.selfClosingTags, 17, "self-closing names")
     t.eq(HTML.selfClosingTags[3], "br", "in their order")
+    t.raises(function() HTML.selfClosingTags[3] = "x" end,
+        "HTML.selfClosingTags is a read-only copy")
 
     -- Nodes made by a script hang together like parsed ones.
     local DOMElement = Native.HtmlParser.DOMElement
@@ -176,6 +178,10 @@ function checks.tagCheckerGivesItsVerdicts()
     t.eq(attr.valueStartIndex, 5, "value start")
     t.eq(attr.valueLength, 2, "value length")
     t.eq(attr.unitType, Checker.TagUnitType.Percentage, "percent unit")
+    t.eq(#Checker.m_xmlAttribute, 8, "eight records")
+    -- The records are a copy of the checker's: changing one raises instead of being lost.
+    t.raises(function() attr.valueType = 0 end, "m_xmlAttribute is a read-only copy")
+    t.raises(function() Checker.m_xmlAttribute[2] = {} end, "read-only copy")
 
     -- Arrays and indices as in C++: 0-based entries, the array filled by reference.
     local n, chars = Checker.StringToCharArray("x<b>y")
