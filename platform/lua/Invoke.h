@@ -324,7 +324,12 @@ struct Arg
                       kKind != ArgKind::Rest)
         {
             if (nullable && lua_type(L, idx) <= LUA_TNIL && !HasDefault(L, idx, def))
-                return Storage{};
+            {
+                if constexpr (kKind == ArgKind::StrView)
+                    return std::string_view("", 0); // callers may hand data() to memcpy
+                else
+                    return Storage{};
+            }
         }
         return Read(L, idx, def);
     }

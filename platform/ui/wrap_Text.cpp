@@ -192,7 +192,8 @@ LUA_BINDINGS(Text)
         .Constructor<>()
         .Constructor<int>()
         .Method("Populate", &TextGenerator::Populate)
-        .Property("lines", [](const TextGenerator& g) { return g.lines(); })
+        .Property("lines",
+            [](const TextGenerator& g) { return lua::ReadOnly(g.lines(), "TextGenerator.lines"); })
         .Property("lineCount", &TextGenerator::lineCount);
 
     lua::Class<Text, Component>(L, "Engine.Text")

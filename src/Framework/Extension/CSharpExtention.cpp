@@ -374,7 +374,8 @@ std::string CSharpExtention::DesEncryptText(std::string_view text)
     // PKCS#7 always pads, so an empty text still gives one block.
     size_t pad = DES_BLOCK_SIZE - text.size() % DES_BLOCK_SIZE;
     std::string block(text.size() + pad, static_cast<char>(pad));
-    std::memcpy(block.data(), text.data(), text.size());
+    if (!text.empty())
+        std::memcpy(block.data(), text.data(), text.size());
     auto* data = reinterpret_cast<uint8_t*>(block.data());
     cbc_encrypt(&c.ctx, reinterpret_cast<nettle_cipher_func*>(des_encrypt), DES_BLOCK_SIZE, c.iv,
         block.size(), data, data);

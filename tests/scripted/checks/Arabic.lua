@@ -163,6 +163,7 @@ function checks.engineTextAndGeneratorLayOutLines()
     t.eq(gen.lines[1].startCharIdx, 0, "first line start")
     t.eq(gen.lines[2].startCharIdx, 4, "second line starts after the space")
     t.eq(gen.lines[2].topY, -10, "one line lower")
+    t.raises(function() gen.lines[1].topY = 0 end, "TextGenerator.lines is a read-only copy")
 
     settings.horizontalOverflow = Engine.HorizontalWrapMode.Overflow
     gen:Populate(text.text, settings)
