@@ -3,6 +3,7 @@
 // is the node's own live list (wrap_DOMElementList.h).
 #include <memory>
 #include <string>
+#include <utility>
 
 #include "HtmlParser/HTML.h"
 #include "HtmlParser/wrap_DOMElementList.h"
@@ -120,14 +121,19 @@ int ListGc(lua_State* L)
 
 std::shared_ptr<DOMElement> Anchored(const std::shared_ptr<DOMElement>& node)
 {
-    return node ? std::shared_ptr<DOMElement>(Root(node), node.get()) : nullptr;
+    if (!node)
+        return nullptr;
+    // Both: a tree linked only through ParentNode does not own its lower nodes.
+    using Both = std::pair<std::shared_ptr<DOMElement>, std::shared_ptr<DOMElement>>;
+    auto both = std::make_shared<Both>(Own(node), Root(node));
+    return std::shared_ptr<DOMElement>(std::move(both), node.get());
 }
 
 void PushNode(lua_State* L, const std::shared_ptr<DOMElement>& node)
 {
     lua::Push(L, node);
     if (node)
-        lua::KeepAlive(L, -1, std::shared_ptr<void>(Root(node), node.get()));
+        lua::KeepAlive(L, -1, Anchored(node));
 }
 
 void PushNodeList(lua_State* L, DOMElementList* list, std::shared_ptr<DOMElement> owner,
@@ -204,10 +210,8 @@ LUA_BINDINGS(HtmlParserDOMElement)
             [](std::shared_ptr<DOMElement> self, std::shared_ptr<DOMElement> parent,
                 lua::Varargs v) {
                 self->ParentNode = parent ? parent->shared_from_this() : nullptr;
-                // The node's proxy (at 1) keeps its new tree alive.
-                lua_State* L = v.state();
-                if (parent)
-                    lua::KeepAlive(L, 1, std::shared_ptr<void>(std::move(parent), self.get()));
+                // The node's proxy (at 1) keeps the node and its new tree alive.
+                lua::KeepAlive(v.state(), 1, Anchored(self->shared_from_this()));
             })
         .Property(
             "Children",
