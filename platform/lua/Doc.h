@@ -142,6 +142,11 @@ struct TypeNameOf<std::unordered_map<std::string, V, H, E, A>>
 {
     static std::string Get() { return "{[string]: " + TypeName<V>() + "}"; }
 };
+template <class C>
+struct TypeNameOf<ReadOnly<C>>
+{
+    static std::string Get() { return "read-only " + TypeName<C>(); }
+};
 template <class V>
 struct TypeNameOf<std::optional<V>>
 {

@@ -218,7 +218,7 @@ LUA_BINDINGS(HtmlParserDOMElement)
             [](std::shared_ptr<DOMElement> self, lua::Varargs v) {
                 lua_State* L = v.state();
                 tessary::wrap::PushNodeList(L, &self->Children, self->shared_from_this(), 0);
-                lua::Ref list(L, -1);
+                tessary::wrap::NodeListValue list{lua::Ref(L, -1)};
                 lua_pop(L, 1);
                 return list;
             },

@@ -33,4 +33,28 @@ void PushNode(lua_State* L, const std::shared_ptr<HtmlParser::DOMElement>& node)
 // never ones that own a whole tree).
 HtmlParser::DOMElementList NodesOf(lua_State* L, int idx);
 
+// A list pushed by a property getter (named "DOMElementList" in the script reference).
+struct NodeListValue
+{
+    lua::Ref list;
+};
+
 } // namespace tessary::wrap
+
+template <>
+struct lua::Stack<tessary::wrap::NodeListValue>
+{
+    static constexpr bool kValue = true;
+    static int Push(lua_State* L, const tessary::wrap::NodeListValue& v)
+    {
+        v.list.push(L);
+        return 1;
+    }
+    static bool Is(lua_State*, int) { return false; }
+};
+
+template <>
+struct lua::doc::TypeNameOf<tessary::wrap::NodeListValue>
+{
+    static std::string Get() { return "DOMElementList"; }
+};

@@ -18,7 +18,7 @@ LUA_BINDINGS(HtmlParserDocument)
                 // [1] the document's proxy, which the list keeps
                 lua_State* L = v.state();
                 tessary::wrap::PushNodeList(L, &self.Children, nullptr, 1);
-                lua::Ref list(L, -1);
+                tessary::wrap::NodeListValue list{lua::Ref(L, -1)};
                 lua_pop(L, 1);
                 return list;
             },
