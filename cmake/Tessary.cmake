@@ -60,6 +60,9 @@ endfunction()
 # runs as root (CI does): tests of unreadable folders skip themselves as root, so this is
 # where they run. A skip fails it.
 function(tessary_unprivileged_test name target filter)
+    if(NOT TARGET ${target})
+        return() # not built in this configuration (the thread-sanitizer run builds only its own)
+    endif()
     add_test(NAME ${name}
         COMMAND sh -c "if [ \"$(id -u)\" = 0 ]; then exec setpriv --reuid=65534 --regid=65534 --clear-groups \"$@\"; else exec \"$@\"; fi"
             sh $<TARGET_FILE:${target}> --gtest_filter=${filter})
