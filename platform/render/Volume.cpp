@@ -30,9 +30,15 @@ using Json = nlohmann::ordered_json;
     throw std::invalid_argument("volume setting: " + what);
 }
 
+[[noreturn]] void BadValue(const std::string& what)
+{
+    throw std::invalid_argument(what);
+}
+
+// {"value": v, "overrideState": b} or the bare value.
 const Json& ValueOf(const Json& j, bool& overrideState)
 {
-    if (j.is_object())
+    if (j.is_object() && j.contains("value"))
     {
         if (auto it = j.find("overrideState"); it != j.end())
         {
@@ -40,10 +46,7 @@ const Json& ValueOf(const Json& j, bool& overrideState)
                 Bad("\"overrideState\" must be a boolean");
             overrideState = it->get<bool>();
         }
-        auto it = j.find("value");
-        if (it == j.end())
-            Bad("an object parameter needs a \"value\"");
-        return *it;
+        return j["value"];
     }
     return j;
 }
@@ -55,7 +58,7 @@ void VolumeParameter<bool>::Read(const Json& j)
 {
     const Json& v = ValueOf(j, overrideState);
     if (!v.is_boolean())
-        Bad("a boolean is expected");
+        BadValue("a boolean is expected");
     m_value = v.get<bool>();
 }
 
@@ -64,7 +67,7 @@ void VolumeParameter<int>::Read(const Json& j)
 {
     const Json& v = ValueOf(j, overrideState);
     if (!v.is_number_integer())
-        Bad("an integer is expected");
+        BadValue("an integer is expected");
     m_value = v.get<int>();
 }
 
@@ -73,7 +76,7 @@ void VolumeParameter<float>::Read(const Json& j)
 {
     const Json& v = ValueOf(j, overrideState);
     if (!v.is_number())
-        Bad("a number is expected");
+        BadValue("a number is expected");
     m_value = v.get<float>();
 }
 
@@ -82,7 +85,7 @@ void VolumeParameter<Color>::Read(const Json& j)
 {
     const Json& v = ValueOf(j, overrideState);
     if (!v.is_object())
-        Bad("a colour {r, g, b, a} is expected");
+        BadValue("a colour {r, g, b, a} is expected");
     m_value = {v.value("r", 0.0f), v.value("g", 0.0f), v.value("b", 0.0f), v.value("a", 1.0f)};
 }
 
@@ -97,7 +100,7 @@ void VolumeParameter<FilterMode>::Read(const Json& j)
     else if (v == "Trilinear" || v == 2)
         m_value = FilterMode::Trilinear;
     else
-        Bad("a filter mode (\"Point\", \"Bilinear\", \"Trilinear\") is expected");
+        BadValue("a filter mode (\"Point\", \"Bilinear\", \"Trilinear\") is expected");
 }
 
 std::shared_ptr<VolumeComponent> VolumeProfile::Add(const std::string& typeName)

@@ -8,6 +8,7 @@
 #include "Rendering/RendererFeature/UIBlur/UIBlurRendererFeature.h"
 #include "Rendering/RendererFeature/UIBlur/UIBlurVolume.h"
 #include "Rendering/RendererFeature/UIBlur/UIDualBlurRendererFeature.h"
+#include "engine/ClassRegistry.h"
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
 #include "engine/Screen.h"

@@ -451,3 +451,91 @@ TEST(UIBlur, LedgerBalancesAfterFramesOfSwitchedSettings)
     rig.engine.Run(2);
     EXPECT_EQ(rig.world().Ledger().poolFree, 0);
 }
+
+TEST(UIBlur, AuthoredInSceneSettings)
+{
+    Engine engine;
+    Camera::RegisterType();
+    Volume::RegisterType();
+    UIBlurVolume::RegisterType();
+    UIBlurRendererFeature::RegisterType();
+    UIDualBlurRendererFeature::RegisterType();
+    Shader::Register("Test/Authored", {}, {{}, {}, {}});
+    using Json = nlohmann::ordered_json;
+    auto camType = ClassRegistry::Find("Camera");
+    auto cam = std::static_pointer_cast<Camera>(camType->create());
+    camType->applySettings(*cam, Json::parse(R"({"renderer": {"features": [
+        {"type": "UIBlurRendererFeature", "renderPassEvent": 550, "blurMat": {"shader": "Test/Authored"}},
+        {"type": "UIDualBlurRendererFeature", "blurMat": {"shader": "Test/Authored"}}]}})"), nullptr);
+    ASSERT_TRUE(cam->renderer);
+    ASSERT_EQ(cam->renderer->features().size(), 2u);
+    auto inPlace = std::dynamic_pointer_cast<UIBlurRendererFeature>(cam->renderer->features()[0]);
+    ASSERT_TRUE(inPlace && inPlace->uiBlurPass);
+    EXPECT_EQ(inPlace->uiBlurPass->renderPassEvent, 550);
+    ASSERT_TRUE(inPlace->uiBlurPass->blurMat);
+    EXPECT_NE(inPlace->uiBlurPass->blurMat, inPlace->blurMat); // its own copy
+    EXPECT_EQ(std::dynamic_pointer_cast<UIDualBlurRendererFeature>(cam->renderer->features()[1])
+                  ->_uiBlurPass->renderPassEvent, 0);
+
+    auto volType = ClassRegistry::Find("Volume");
+    auto vol = std::static_pointer_cast<Volume>(volType->create());
+    volType->applySettings(*vol, Json::parse(R"({"priority": 2, "profile": {"components": [
+        {"type": "UIBlurVolume", "enable": true, "blurTimes": {"value": 12, "overrideState": true},
+         "blurDownSample": 3.5, "maskColor": {"r": 1, "a": 0.5}, "filterMode": "Bilinear"}]}})"), nullptr);
+    EXPECT_EQ(vol->priority, 2);
+    auto blur = vol->sharedProfile->TryGet<UIBlurVolume>();
+    ASSERT_TRUE(blur);
+    EXPECT_TRUE(blur->Enable());
+    EXPECT_EQ(blur->BlurTimes(), 12);
+    EXPECT_TRUE(blur->blurTimes->overrideState);
+    EXPECT_EQ(blur->BlurDownSample(), 3.5f);
+    EXPECT_EQ(blur->MaskColor(), (Color{1, 0, 0, 0.5f}));
+    EXPECT_EQ(blur->filterMode->value(), FilterMode::Bilinear);
+
+    struct Bad
+    {
+        const char* json;
+        const char* fragment;
+    };
+    const Bad bad[] = {
+        {R"({"renderer": {"features": [{"type": "Nope"}]}})", "no renderer feature type named 'Nope'"},
+        {R"({"renderer": {"features": [{"type": "UIBlurRendererFeature", "blurMat": {"shader": "Missing"}}]}})", "no shader named 'Missing'"},
+        {R"({"renderer": {"features": [{"type": "UIBlurRendererFeature", "renderPassEvent": "x"}]}})", "an integer is expected"},
+    };
+    for (const auto& b : bad)
+    {
+        try
+        {
+            camType->applySettings(*cam, Json::parse(b.json), nullptr);
+            ADD_FAILURE() << b.json;
+        }
+        catch (const std::invalid_argument& e)
+        {
+            EXPECT_NE(std::string(e.what()).find(b.fragment), std::string::npos) << e.what();
+        }
+    }
+    EXPECT_THROW(volType->applySettings(*vol, Json::parse(R"({"profile": {"components": [
+        {"type": "UIBlurVolume", "blurTimes": true}]}})"), nullptr), std::invalid_argument);
+    EXPECT_THROW(volType->applySettings(*vol, Json::parse(R"({"profile": {"components": [
+        {"type": "UIBlurVolume", "noSuch": 1}]}})"), nullptr), std::invalid_argument);
+}
+
+TEST(UIBlur, StackPicksTheHighestPriorityThenTheFirstCreated)
+{
+    Engine engine;
+    auto make = [](float priority) {
+        auto v = GameObject::Create("v")->AddComponent<Volume>();
+        v->priority = priority;
+        return std::make_pair(v, v->profile()->Add<UIBlurVolume>());
+    };
+    auto [low, lowBlur] = make(1);
+    auto [first, firstBlur] = make(5);
+    auto [second, secondBlur] = make(5);
+    EXPECT_EQ(VolumeManager::Get<UIBlurVolume>(), firstBlur);
+    first->set_enabled(false);
+    EXPECT_EQ(VolumeManager::Get<UIBlurVolume>(), secondBlur);
+    Object::DestroyImmediate(secondBlur);
+    EXPECT_EQ(VolumeManager::Get<UIBlurVolume>(), lowBlur);
+    low->gameObject()->SetActive(false);
+    EXPECT_FALSE(VolumeManager::Get<UIBlurVolume>());
+}
