@@ -1,8 +1,13 @@
-# Rendering effects: the UI blur features and their volume.
+# Rendering effects: the UI blur features and their volume, the radial blur, the shader
+# clock, the grab pass and the depth stand-ins.
 tessary_library(tessary_rendering
     SOURCES
+        ${CMAKE_CURRENT_SOURCE_DIR}/Rendering/RendererFeature/CustomTimer.cpp
+        ${CMAKE_CURRENT_SOURCE_DIR}/Rendering/RendererFeature/FeatureSettings.cpp
+        ${CMAKE_CURRENT_SOURCE_DIR}/Rendering/RendererFeature/Grab.cpp
+        ${CMAKE_CURRENT_SOURCE_DIR}/Rendering/RendererFeature/RadialBlur/RadialBlurRendererFeature.cpp
         ${CMAKE_CURRENT_SOURCE_DIR}/Rendering/RendererFeature/UIBlur/UIBlurRendererFeature.cpp
         ${CMAKE_CURRENT_SOURCE_DIR}/Rendering/RendererFeature/UIBlur/UIBlurSizes.cpp
         ${CMAKE_CURRENT_SOURCE_DIR}/Rendering/RendererFeature/UIBlur/UIBlurVolume.cpp
         ${CMAKE_CURRENT_SOURCE_DIR}/Rendering/RendererFeature/UIBlur/UIDualBlurRendererFeature.cpp
-    DEPS tessary_render)
+    DEPS tessary_render tessary_core)

@@ -99,6 +99,9 @@ public:
     virtual ~RenderPass() = default;
 
     int renderPassEvent = RenderPassEvent::AfterRenderingOpaques;
+    // True for a pass that leaves its temporaries to the end of the camera frame on purpose
+    // (they go back with the frame's; no diagnostic).
+    bool keepsTemporariesToFrameEnd = false;
 
     // Hooks; the base does nothing.
     virtual void Configure(CommandBuffer& cmd, const RenderTextureDescriptor& descriptor) {}

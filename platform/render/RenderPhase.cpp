@@ -125,7 +125,7 @@ void Camera::RenderFrame(RenderWorld& world, std::vector<RenderContext::Held>* s
             });
             cmd.Clear();
             p->set_cameraData(nullptr);
-            if (int left = context.HeldBy(p.get()))
+            if (int left = p->keepsTemporariesToFrameEnd ? 0 : context.HeldBy(p.get()))
                 world.Diagnose(RenderDiagnosticKind::PassTemporaryLeft,
                     std::to_string(left) + " temporaries of a pass still held after its clean-up");
         }

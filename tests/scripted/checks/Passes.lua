@@ -1,0 +1,84 @@
+-- The radial blur, the shader clock, the grab pass and the depth stand-ins as scripts
+-- reach them.
+local t = require("runner")
+local checks = {}
+
+local function recordsOf(buffer, cam)
+    local out = {}
+    local id = cam:GetInstanceID()
+    for _, r in ipairs(Engine.Render.LastFrame()) do
+        if r.buffer == buffer and r.camera == id then
+            local s = r.kind
+            if r.kind == "Blit" then
+                local function name(x) return x.kind == "Temporary" and x.name or x.kind end
+                s = s .. " " .. name(r.source) .. ">" .. name(r.dest)
+            elseif r.property ~= "" then
+                s = s .. " " .. r.property
+            end
+            out[#out + 1] = s
+        end
+    end
+    return table.concat(out, ", ")
+end
+
+function checks.smallPassesAndTheRadialBlurInOneCamera()
+    local shader = Engine.Shader.Create("Check/RadialBlur", { { name = "_Param", type = "Vector" } },
+        { { kind = "copy" } })
+    local go = Engine.GameObject("passes check camera")
+    local cam = go:AddComponent(Engine.Camera)
+    cam.targetTexture = Engine.RenderTexture(200, 100)
+    cam.postProcessing = true
+    local asset = Engine.RendererAsset()
+    local timer = Native.CustomTimer()
+    asset:AddFeature(timer)
+    local grab = Native.Grab()
+    grab.downSample = 3
+    asset:AddFeature(grab)
+    asset:AddFeature(Native.DepthCopy())
+    asset:AddFeature(Native.DepthOnly())
+    local blur = Native.RadialBlurRendererFeature()
+    blur.blurMaterial = Engine.Material(shader)
+    asset:AddFeature(blur)
+    cam.renderer = asset
+    local volumeObject = Engine.GameObject("passes check volume")
+    local volume = volumeObject:AddComponent(Engine.Volume)
+    volume.priority = 1000
+    local rb = volume.profile:Add("RadialBlur")
+    t.eq(rb:IsActive(), false, "off by default")
+    t.eq(rb.iteration.value, 2, "default iteration")
+    rb.on.value = true
+    rb.blurOffset.value = 0.05
+    rb.iteration.value = 10
+
+    Native.CustomTimer.useCustomTime = true
+    Native.CustomTimer.customTime = 12.5
+    coroutine.yield()
+    coroutine.yield() -- a check may start after its frame's render phase
+    t.eq(Engine.Shader.GetGlobalFloat("_CustomTimer"), 12.5, "the fixed clock")
+    t.eq(recordsOf("CustomTimer", cam), "SetGlobalFloat _CustomTimer", "timer buffer")
+    t.eq(recordsOf("Grab", cam), "Blit CameraTarget>_GrabTex, SetGlobalTexture _GrabTex", "grab buffer")
+    t.eq(grab.grabPass.downSample, 3, "grab divisor copied at create")
+    t.eq(recordsOf("Radial Blur Effect", cam),
+        "SetGlobalTexture _MainTex, GetTemporary RadialBlurTemp, Blit CameraTarget>RadialBlurTemp, "
+            .. "Blit RadialBlurTemp>CameraTarget", "radial blur order")
+    local p = blur.blurMaterial:GetVector("_Param")
+    t.eq(math.abs(p.x - 0.05) < 1e-6 and p.y == 10 and p.z == 0.5 and p.w == 0.5, true, "_Param")
+    t.eq(blur._blurPass._blurVolume == rb, true, "volume held")
+    t.eq(Native.RadialBlurRendererFeature.RadialBlurPass.RenderTag, "Radial Blur Effect", "tag")
+
+    Native.CustomTimer.useCustomTime = false
+    coroutine.yield()
+    local clock = Engine.Shader.GetGlobalFloat("_CustomTimer")
+    t.eq(clock >= 0 and clock < 300, true, "the scene clock")
+    rb.on.value = false
+    coroutine.yield()
+    t.eq(recordsOf("Radial Blur Effect", cam), "", "nothing while off")
+    local ledger = Engine.Render.Ledger()
+    t.eq(ledger.temporaries, 0, "no temporary held between frames")
+    t.eq(#ledger.diagnostics, 0, "no diagnostics")
+    Native.CustomTimer.customTime = 0
+    Engine.Object.Destroy(go)
+    Engine.Object.Destroy(volumeObject)
+end
+
+return checks
