@@ -294,3 +294,31 @@ TEST(RadialBlur, HoldsTheFirstVolumeFoundUntilItIsGone)
     EXPECT_EQ(rig.feature->_blurPass->_blurVolume, second);
     EXPECT_TRUE(rig.Records("Radial Blur Effect").empty()); // the second is off
 }
+
+TEST(SmallPasses, LedgerBalancesAfterFramesOfSwitchedSettings)
+{
+    ClockReset reset;
+    BlurRig rig(320, 180);
+    auto grab = rig.Add(std::make_shared<Grab>());
+    rig.Add(std::make_shared<CustomTimer>());
+    rig.Add(std::make_shared<DepthCopy>());
+    rig.Add(std::make_shared<DepthOnly>());
+    const int baseline = rig.world().Ledger().materials;
+    for (int frame = 0; frame < 200; ++frame)
+    {
+        rig.Set(frame % 3 == 0 ? 0.0f : 0.05f, 1 + frame % 4);
+        rig.volume->on = std::make_shared<BoolParameter>(frame % 5 != 0);
+        rig.camera->postProcessing = frame % 7 != 0;
+        CustomTimer::useCustomTime = frame % 2 == 0;
+        grab->downSample = frame % 4 - 1; // -1 to 2
+        if (frame % 10 == 0)
+            grab->Create();
+        rig.engine.Step();
+        const auto ledger = rig.world().Ledger();
+        ASSERT_EQ(ledger.temporaries, 0) << "frame " << frame;
+        ASSERT_EQ(ledger.buffersHeld, 0) << "frame " << frame;
+        ASSERT_EQ(ledger.poolInUse, 0) << "frame " << frame;
+        ASSERT_EQ(ledger.materials, baseline) << "frame " << frame;
+        ASSERT_TRUE(ledger.diagnostics.empty()) << ledger.diagnostics.front().text;
+    }
+}
