@@ -1,5 +1,6 @@
-// A camera frame with both UI blur features at 8 and 8 (pixels off) beside a plain loop that
-// appends and walks as many command records; a bilinear 1080x1920 to 540x960 blit (pixels
+// A camera frame with both UI blur features at 8 and 8 (pixels off), and one with every
+// renderer feature built so far, each beside a plain loop that appends and walks as many
+// command records; a bilinear 1080x1920 to 540x960 blit (pixels
 // on) beside a hand-written bilinear loop. Allocations are counted through operator new.
 #include <atomic>
 #include <cmath>
@@ -7,6 +8,9 @@
 #include <new>
 
 #include "BenchSupport.h"
+#include "Rendering/RendererFeature/CustomTimer.h"
+#include "Rendering/RendererFeature/Grab.h"
+#include "Rendering/RendererFeature/RadialBlur/RadialBlurRendererFeature.h"
 #include "rendering/BlurRig.h"
 
 namespace {
@@ -88,6 +92,79 @@ void BM_Floor_AppendAndWalkCommandRecords(benchmark::State& state)
     state.counters["records"] = double(n);
 }
 BENCHMARK(BM_Floor_AppendAndWalkCommandRecords);
+
+// Both blurs plus the radial blur, the grab pass, the shader clock and the depth stand-ins.
+struct AllFeaturesRig : Rig
+{
+    AllFeaturesRig() : Rig(1080, 1920, kInPlace | kDual)
+    {
+        volume->set_BlurTimes(8);
+        volume->set_IteratorTimes(8);
+        camera->postProcessing = true;
+        auto radial = std::make_shared<tessary::RadialBlurRendererFeature>();
+        radial->blurMaterial = std::make_shared<Material>(shader);
+        camera->renderer->AddFeature(radial);
+        camera->renderer->AddFeature(std::make_shared<tessary::Grab>());
+        camera->renderer->AddFeature(std::make_shared<tessary::CustomTimer>());
+        camera->renderer->AddFeature(std::make_shared<tessary::DepthCopy>());
+        camera->renderer->AddFeature(std::make_shared<tessary::DepthOnly>());
+        auto rb = volumeComponent->profile()->Add<tessary::RadialBlur>();
+        rb->on = std::make_shared<BoolParameter>(true);
+        rb->blurOffset = std::make_shared<ClampedFloatParameter>(0.05f, 0.0f, 0.1f);
+        rb->iteration = std::make_shared<ClampedIntParameter>(10, 2, 20);
+        for (int i = 0; i < 3; ++i)
+            engine.Step();
+    }
+};
+
+size_t AllFeaturesRecordsPerFrame()
+{
+    static size_t n = [] {
+        AllFeaturesRig rig;
+        return rig.world().lastFrame().size();
+    }();
+    return n;
+}
+
+void BM_CameraFrameEveryFeature(benchmark::State& state)
+{
+    AllFeaturesRig rig;
+    auto& world = rig.world();
+    size_t before = g_allocations.load();
+    for (auto _ : state)
+        world.RunRenderPhase();
+    state.counters["allocationsPerFrame"] =
+        double(g_allocations.load() - before) / double(std::max<int64_t>(1, state.iterations()));
+    state.counters["records"] = double(world.lastFrame().size());
+}
+BENCHMARK(BM_CameraFrameEveryFeature);
+
+void BM_Floor_AppendAndWalkEveryFeatureRecords(benchmark::State& state)
+{
+    const size_t n = AllFeaturesRecordsPerFrame();
+    std::vector<RenderCommandRecord> records;
+    records.reserve(n);
+    for (auto _ : state)
+    {
+        records.clear();
+        for (size_t i = 0; i < n; ++i)
+        {
+            RenderCommandRecord r;
+            r.kind = RenderCommandKind::Blit;
+            r.buffer = int(i & 3);
+            r.source.kind = TargetRef::Kind::Temporary;
+            r.dest.id = int64_t(i);
+            r.pass = int(i % 3);
+            records.push_back(r);
+        }
+        int64_t sum = 0;
+        for (const auto& r : records)
+            sum += r.pass + r.dest.id;
+        benchmark::DoNotOptimize(sum);
+    }
+    state.counters["records"] = double(n);
+}
+BENCHMARK(BM_Floor_AppendAndWalkEveryFeatureRecords);
 
 void Fill(std::vector<Color>& px)
 {

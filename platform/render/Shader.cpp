@@ -15,7 +15,13 @@ namespace {
 
 struct PropertyNames
 {
-    std::unordered_map<std::string, int> ids;
+    // Looked up by view, so that a name longer than the short-string buffer costs no copy.
+    struct Hash
+    {
+        using is_transparent = void;
+        size_t operator()(std::string_view s) const { return std::hash<std::string_view>{}(s); }
+    };
+    std::unordered_map<std::string, int, Hash, std::equal_to<>> ids;
     std::deque<std::string> names{""}; // index = id; 0 is never handed out
 };
 
@@ -97,10 +103,10 @@ std::shared_ptr<Shader> Shader::Register(
 int Shader::PropertyToID(std::string_view name)
 {
     auto& n = Names();
-    std::string key(name);
-    auto it = n.ids.find(key);
+    auto it = n.ids.find(name);
     if (it != n.ids.end())
         return it->second;
+    std::string key(name);
     int id = int(n.names.size());
     n.names.push_back(key);
     n.ids.emplace(std::move(key), id);
