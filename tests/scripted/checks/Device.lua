@@ -23,9 +23,14 @@ function checks.deviceStandInsDisplayAndDebugRays()
     D.gyroscopeEnabled = false
     t.eq(D.gyroscopeEnabled, false, "sensor switch")
     local n = #D.vibrations
+    local before = Engine.Time.realtimeSinceStartup
     D.Vibrate()
+    local after = Engine.Time.realtimeSinceStartup
     t.eq(#D.vibrations, n + 1, "a pulse is recorded")
-    near(D.vibrations[n + 1], Engine.Time.realtimeSinceStartup, "with its real time")
+    -- the real clock runs on between the calls (far on a slow build), so bracket it
+    local at = D.vibrations[n + 1]
+    t.eq(at >= before - 1e-6 and at <= after + 1e-6, true,
+        string.format("with its real time: %s not in [%s, %s]", at, before, after))
 
     Engine.Screen.SetCurrentResolution(2400, 1080, 60000, 1001)
     local res = Engine.Screen.currentResolution
