@@ -3,7 +3,8 @@
 //   BM_FloatTweens     10,000 float tweens between a getter and a setter, one engine frame
 //                      each iteration; floor: a plain loop easing and writing 10,000 floats
 //   BM_Sequences       1,000 sequences of ten tweens each, one frame each iteration
-//   BM_MakeAndKill     1,000 property tweens made and killed each iteration (pools warm)
+//   BM_MakeAndKill     1,000 local-scale tweens (a shorthand) made and killed each iteration,
+//                      pools warm
 //   BM_KillByTarget    a kill by target among 10,000 targets with a tween each (and the
 //                      tween made again); floor: the same with 10 targets
 //
@@ -154,11 +155,10 @@ void BM_MakeAndKill(benchmark::State& state)
     std::vector<std::shared_ptr<engine::GameObject>> targets;
     for (int i = 0; i < 1000; ++i)
         targets.push_back(engine::GameObject::Create("t"));
-    const float to[4] = {10, 0, 0, 0};
     std::vector<Tween> made(1000);
     auto frame = [&] {
         for (int i = 0; i < 1000; ++i)
-            made[size_t(i)] = Tweens::Property(targets[size_t(i)], kLayer, 0, to, 1);
+            made[size_t(i)] = Tweens::LocalScale(targets[size_t(i)]->transform(), {2, 2, 2}, 1);
         for (auto& t : made)
             t.Kill();
         eng.Step(kDt);
