@@ -9,7 +9,7 @@
 //   5. routines waiting for the next frame, for time, for a predicate or for an
 //      operation resume (only routines that began waiting on an earlier frame)
 //   6. LateUpdate, the tween phase (tweens move: platform/tween), then the per-frame hooks,
-//      then the render phase (every enabled camera renders: see platform/render/Camera.cpp)
+//      the particle phase (platform/particles), then the render phase (every enabled camera renders: see platform/render/Camera.cpp)
 //   7. end of frame: end-of-frame routines resume, due delayed destroys are queued, the
 //      destroy queue runs (OnDisable, OnDestroy, children first), a requested scene load
 //      replaces the scene, a requested quit runs OnApplicationQuit and `quitting`
@@ -285,6 +285,7 @@ void Engine::Step(float dt)
     });
     tweenPhase.RaiseGuarded(LogEventError("the tween phase"));
     frameHooks.RaiseGuarded(LogEventError("a frame hook"));
+    particlePhase.RaiseGuarded(LogEventError("the particle phase"));
     renderPhase.RaiseGuarded(LogEventError("the render phase"));
 
     // 7. end of frame

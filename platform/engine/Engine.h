@@ -8,6 +8,7 @@
 //   4. Start for components that have not started (creation order), then Update
 //   5. routines waiting for the next frame, for time, for a predicate or for an operation resume
 //   6. LateUpdate, the tween phase (tweenPhase: platform/tween), then the per-frame hooks
+//   6a. the particle phase (particlePhase: the particle systems update)
 //   6b. the render phase (renderPhase: the cameras render)
 //   7. end of frame: routines waiting for the end of the frame resume, due delayed destroys
 //      are queued, queued destroys run (OnDisable, OnDestroy, children first), then a
@@ -75,6 +76,9 @@ public:
     Event<> tweenPhase;
     // Called after LateUpdate every frame, in the order added.
     Event<> frameHooks;
+    // Raised after the frame hooks, before the render phase: the particle systems update here
+    // (platform/particles).
+    Event<> particlePhase;
     // Raised after the frame hooks, before the end-of-frame routines: the cameras render here
     // (platform/render).
     Event<> renderPhase;

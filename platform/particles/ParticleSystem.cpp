@@ -1,0 +1,396 @@
+#include "particles/ParticleSystem.h"
+
+#include <algorithm>
+#include <cmath>
+#include <exception>
+#include <stdexcept>
+#include <string>
+
+#include "engine/ClassRegistry.h"
+#include "engine/Engine.h"
+#include "engine/Instantiate.h"
+#include "engine/Log.h"
+#include "engine/Time.h"
+
+namespace engine {
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+constexpr float kTwoPi = 6.28318530717959f;
+
+[[noreturn]] void BadSetting(const char* key, const char* expected)
+{
+    throw std::invalid_argument(std::string("ParticleSystem setting '") + key + "': " + expected);
+}
+
+template <class T>
+void Read(const Json& s, const char* key, T& out)
+{
+    auto it = s.find(key);
+    if (it == s.end())
+        return;
+    if constexpr (std::is_same_v<T, bool>)
+    {
+        if (!it->is_boolean())
+            BadSetting(key, "a boolean is expected");
+        out = it->get<bool>();
+    }
+    else
+    {
+        if (!it->is_number())
+            BadSetting(key, "a number is expected");
+        out = it->get<T>();
+    }
+}
+
+// splitmix64: the same sequence on every platform, unlike the standard distributions.
+uint64_t SplitMix(uint64_t& state)
+{
+    uint64_t z = (state += 0x9E3779B97F4A7C15ull);
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+    return z ^ (z >> 31);
+}
+
+} // namespace
+
+ParticleSystem::ParticleSystem()
+{
+    SetFrameHandlers(0);
+    set_randomSeed(0);
+}
+
+ParticleSystem::~ParticleSystem() = default;
+
+ParticleSystem::ParticleSystem(const ParticleSystem& o)
+    : Component(o), maxParticles(o.maxParticles), simulationSpace(o.simulationSpace),
+      startDelay(o.startDelay), startLifetime(o.startLifetime), startSpeed(o.startSpeed),
+      emissionRate(o.emissionRate), playOnAwake(o.playOnAwake), stopAction(o.stopAction),
+      m_seed(o.m_seed), m_rng(o.m_seed), m_customSpace(o.m_customSpace)
+{
+    SetFrameHandlers(0);
+}
+
+std::shared_ptr<Component> ParticleSystem::Clone() const
+{
+    return std::shared_ptr<ParticleSystem>(new ParticleSystem(*this));
+}
+
+void ParticleSystem::RemapReferences(const CopyMap& map)
+{
+    if (auto go = m_customSpace.lock())
+        m_customSpace = map(go);
+}
+
+void ParticleSystem::set_randomSeed(uint32_t seed)
+{
+    m_seed = seed;
+    m_rng = seed;
+}
+
+float ParticleSystem::NextFloat()
+{
+    return float(SplitMix(m_rng) >> 40) * (1.0f / 16777216.0f);
+}
+
+void ParticleSystem::Awake()
+{
+    if (playOnAwake)
+        Play();
+}
+
+void ParticleSystem::OnEnable()
+{
+    ParticleWorld::Current().systems.push_back(this);
+}
+
+void ParticleSystem::OnDisable()
+{
+    if (auto* w = ParticleWorld::TryCurrent())
+        std::erase(w->systems, this);
+}
+
+void ParticleSystem::Play()
+{
+    if (m_playing)
+        return;
+    m_playing = true;
+    m_stopPending = false;
+    m_time = 0.0f;
+    m_emitCarry = 0.0f;
+}
+
+void ParticleSystem::Stop(ParticleSystemStopBehavior behavior)
+{
+    const bool wasPlaying = m_playing;
+    m_playing = false;
+    if (behavior == ParticleSystemStopBehavior::StopEmittingAndClear)
+        m_count = 0;
+    if (wasPlaying || m_stopPending)
+    {
+        m_stopPending = true;
+        FinishStopIfEmpty();
+    }
+}
+
+void ParticleSystem::Clear()
+{
+    m_count = 0;
+    FinishStopIfEmpty();
+}
+
+void ParticleSystem::FinishStopIfEmpty()
+{
+    if (!m_stopPending || m_playing || m_count != 0)
+        return;
+    m_stopPending = false;
+    GameObject* go = gameObject();
+    if (!go)
+        return;
+    switch (stopAction)
+    {
+    case ParticleSystemStopAction::None:
+        break;
+    case ParticleSystemStopAction::Callback:
+        for (auto& c : go->GetComponents<Component>())
+        {
+            try
+            {
+                c->CallMethod("OnParticleSystemStopped", "");
+            }
+            catch (const std::exception& e)
+            {
+                Debug::LogException(e.what(), "in a particle system's stop callback");
+            }
+        }
+        break;
+    case ParticleSystemStopAction::Disable:
+        go->SetActive(false);
+        break;
+    case ParticleSystemStopAction::Destroy:
+        Object::Destroy(go->shared_from_this());
+        break;
+    }
+}
+
+void ParticleSystem::EnsureCapacity()
+{
+    if (maxParticles < 0)
+        maxParticles = 0;
+    if (int(m_particles.size()) < maxParticles)
+        m_particles.resize(size_t(maxParticles));
+    // A smaller maximum drops the newest particles.
+    m_count = std::min(m_count, maxParticles);
+}
+
+Transform* ParticleSystem::simulationTransform() const
+{
+    switch (simulationSpace)
+    {
+    case ParticleSystemSimulationSpace::World:
+        return nullptr;
+    case ParticleSystemSimulationSpace::Custom:
+        if (auto go = m_customSpace.lock())
+            return go->transform();
+        return nullptr;
+    case ParticleSystemSimulationSpace::Local:
+        break;
+    }
+    return transform();
+}
+
+void ParticleSystem::EmitOne()
+{
+    Particle& p = m_particles[size_t(m_count++)];
+    // The emitter's origin in simulation space.
+    Vector3 origin{};
+    if (simulationSpace != ParticleSystemSimulationSpace::Local)
+    {
+        Transform* own = transform();
+        const Vector3 world = own ? own->position() : Vector3{};
+        Transform* space = simulationTransform();
+        origin = space ? space->InverseTransformPoint(world) : world;
+    }
+    // A direction uniform on the sphere.
+    const float z = 2.0f * NextFloat() - 1.0f;
+    const float a = kTwoPi * NextFloat();
+    const float r = std::sqrt(std::max(0.0f, 1.0f - z * z));
+    p.position = origin;
+    p.velocity = Vector3{r * std::cos(a), r * std::sin(a), z} * startSpeed;
+    p.startLifetime = startLifetime;
+    p.remainingLifetime = startLifetime;
+}
+
+int ParticleSystem::Emit(int count)
+{
+    EnsureCapacity();
+    int made = 0;
+    for (; made < count && m_count < maxParticles; ++made)
+        EmitOne();
+    return made;
+}
+
+bool ParticleSystem::Emit(const Particle& p)
+{
+    EnsureCapacity();
+    if (m_count >= maxParticles)
+        return false;
+    m_particles[size_t(m_count++)] = p;
+    return true;
+}
+
+int ParticleSystem::GetParticles(Particle* out, int size) const
+{
+    const int n = std::clamp(size, 0, m_count);
+    std::copy_n(m_particles.begin(), n, out);
+    return n;
+}
+
+int ParticleSystem::GetParticles(std::vector<Particle>& out) const
+{
+    return GetParticles(out.data(), int(out.size()));
+}
+
+void ParticleSystem::SetParticles(const Particle* in, int n)
+{
+    EnsureCapacity();
+    m_count = std::clamp(n, 0, maxParticles);
+    std::copy_n(in, m_count, m_particles.begin());
+}
+
+void ParticleSystem::SetParticles(const std::vector<Particle>& in, int n)
+{
+    SetParticles(in.data(), std::min(n, int(in.size())));
+}
+
+void ParticleSystem::Simulate(float dt)
+{
+    EnsureCapacity();
+    for (int i = 0; i < m_count;)
+    {
+        Particle& p = m_particles[size_t(i)];
+        p.remainingLifetime -= dt;
+        if (!(p.remainingLifetime > 0.0f))
+        {
+            p = m_particles[size_t(--m_count)];
+            continue; // the moved particle is updated in this slot
+        }
+        p.position = p.position + p.velocity * dt;
+        ++i;
+    }
+    if (m_playing)
+    {
+        const float before = m_time;
+        m_time += dt;
+        const float active = m_time - std::max(before, startDelay);
+        if (active > 0.0f && emissionRate > 0.0f)
+        {
+            m_emitCarry += emissionRate * active;
+            const float whole = std::floor(m_emitCarry);
+            m_emitCarry -= whole;
+            for (int k = 0; k < int(whole) && m_count < maxParticles; ++k)
+                EmitOne();
+        }
+    }
+    FinishStopIfEmpty();
+}
+
+void ParticleSystem::RegisterType()
+{
+    ComponentType type;
+    type.name = "ParticleSystem";
+    type.create = [] { return std::make_shared<ParticleSystem>(); };
+    type.settingKeys = {"maxParticles", "simulationSpace", "customSimulationSpace", "startDelay",
+        "startLifetime", "startSpeed", "emissionRate", "playOnAwake", "stopAction", "randomSeed"};
+    type.applySettings = [](Component& c, const Json& s, const SceneRefResolver& resolve) {
+        auto& ps = static_cast<ParticleSystem&>(c);
+        if (!s.is_object())
+            return;
+        Read(s, "maxParticles", ps.maxParticles);
+        if (ps.maxParticles < 0)
+            BadSetting("maxParticles", "a count of 0 or more is expected");
+        Read(s, "startDelay", ps.startDelay);
+        Read(s, "startLifetime", ps.startLifetime);
+        Read(s, "startSpeed", ps.startSpeed);
+        Read(s, "emissionRate", ps.emissionRate);
+        Read(s, "playOnAwake", ps.playOnAwake);
+        if (auto it = s.find("randomSeed"); it != s.end())
+        {
+            if (!it->is_number_integer() || it->get<int64_t>() < 0 || it->get<int64_t>() > 0xFFFFFFFFll)
+                BadSetting("randomSeed", "an integer from 0 to 4294967295 is expected");
+            ps.set_randomSeed(uint32_t(it->get<int64_t>()));
+        }
+        if (auto it = s.find("simulationSpace"); it != s.end())
+        {
+            if (*it == "Local")
+                ps.simulationSpace = ParticleSystemSimulationSpace::Local;
+            else if (*it == "World")
+                ps.simulationSpace = ParticleSystemSimulationSpace::World;
+            else if (*it == "Custom")
+                ps.simulationSpace = ParticleSystemSimulationSpace::Custom;
+            else
+                BadSetting("simulationSpace", "\"Local\", \"World\" or \"Custom\" is expected");
+        }
+        if (auto it = s.find("stopAction"); it != s.end())
+        {
+            if (*it == "None")
+                ps.stopAction = ParticleSystemStopAction::None;
+            else if (*it == "Disable")
+                ps.stopAction = ParticleSystemStopAction::Disable;
+            else if (*it == "Destroy")
+                ps.stopAction = ParticleSystemStopAction::Destroy;
+            else if (*it == "Callback")
+                ps.stopAction = ParticleSystemStopAction::Callback;
+            else
+                BadSetting("stopAction", "\"None\", \"Disable\", \"Destroy\" or \"Callback\" is expected");
+        }
+        if (auto it = s.find("customSimulationSpace"); it != s.end())
+            ps.set_customSimulationSpace(resolve(*it));
+    };
+    ClassRegistry::Register(std::move(type));
+}
+
+ParticleWorld& ParticleWorld::Current()
+{
+    Engine& engine = Engine::Current();
+    auto& world = engine.LayerState<ParticleWorld>();
+    if (!world.m_hooked)
+    {
+        world.m_hooked = true;
+        engine.particlePhase.Add([&world] { world.RunParticlePhase(); });
+    }
+    return world;
+}
+
+ParticleWorld* ParticleWorld::TryCurrent()
+{
+    return Engine::HasCurrent() ? &Current() : nullptr;
+}
+
+void ParticleWorld::RunParticlePhase()
+{
+    const float dt = Time::deltaTime();
+    // A stop action may disable or destroy systems: walk a copy, skip the ones gone since.
+    m_walk.assign(systems.begin(), systems.end());
+    for (ParticleSystem* ps : m_walk)
+    {
+        if (std::find(systems.begin(), systems.end(), ps) == systems.end())
+            continue;
+        if (!ps->IsAlive() || !ps->isActiveAndEnabled())
+            continue;
+        if (!ps->isPlaying() && ps->particleCount() == 0)
+            continue;
+        try
+        {
+            ps->Simulate(dt);
+        }
+        catch (const std::exception& e)
+        {
+            Debug::LogException(e.what(), "in the particle phase");
+        }
+    }
+}
+
+} // namespace engine
