@@ -6,7 +6,7 @@
 tessary_lua_bindings(tessary_ui_text_lua
     SOURCES
         ${PROJECT_SOURCE_DIR}/platform/ui/wrap_Text.cpp
-    DEPS tessary_ui tessary_lua_engine)
+    DEPS tessary_ui tessary_ui_lua tessary_lua_engine)
 tessary_lua_bindings(tessary_arabic_lua
     SOURCES
         ${CMAKE_CURRENT_SOURCE_DIR}/ArabicTool/wrap_ArabicFixer.cpp

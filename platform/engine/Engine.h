@@ -87,6 +87,8 @@ public:
     // Raised when a requested scene cannot be loaded (missing, unreadable or malformed), with
     // its name and the cause; the error line is logged first. The loaded scenes stay.
     Event<const std::string&, const std::string&> sceneLoadFailed;
+    // Raised by Screen::SetSize after the size changed.
+    Event<> screenResized;
 
     // Every component registered in the world, in creation order (alive or pending destroy;
     // destroyed ones leave the list between phases). Transforms are not in it.

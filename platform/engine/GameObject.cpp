@@ -233,6 +233,7 @@ void Transform::SetSiblingIndex(int index)
 
 void Transform::markChanged()
 {
+    ++s_changeEpoch;
     m_hasChanged = true;
     for (auto* c : m_children)
         c->markChanged();

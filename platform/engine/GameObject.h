@@ -187,6 +187,9 @@ public:
 
     bool hasChanged() const { return m_hasChanged; }
     void set_hasChanged(bool on) { m_hasChanged = on; }
+    // Counts every change of any transform (values, parents, order) in the process, so that
+    // caches of world values can tell that they are stale.
+    static uint64_t changeEpoch() { return s_changeEpoch; }
 
     std::shared_ptr<Component> Clone() const override
     {
@@ -211,6 +214,7 @@ private:
     Quaternion m_localRotation;
     Vector3 m_localScale{1, 1, 1};
     bool m_hasChanged = true;
+    static inline uint64_t s_changeEpoch = 0;
 };
 
 class GameObject : public Object

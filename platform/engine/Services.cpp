@@ -79,8 +79,11 @@ float Screen::dpi() { return Im().dpi; }
 void Screen::SetSize(int width, int height)
 {
     auto& im = Im();
+    if (im.screenWidth == width && im.screenHeight == height)
+        return;
     im.screenWidth = width;
     im.screenHeight = height;
+    Engine::Current().screenResized.RaiseGuarded(LogEventError("a screen-resized handler"));
 }
 void Screen::SetSafeArea(Rect r) { Im().safeArea = r; }
 void Screen::SetRefreshRate(int hz) { Im().refreshRate = hz; }

@@ -1,5 +1,7 @@
 #include "ui/Text.h"
 
+#include "ui/LayoutRect.h"
+
 namespace engine {
 
 namespace {
@@ -63,10 +65,47 @@ void Text::set_verticalOverflow(VerticalWrapMode mode)
         SetAllDirty();
 }
 
+void Text::SetAllDirty()
+{
+    ++m_rebuildRequests;
+    Graphic::SetAllDirty();
+}
+
+Vector2 Text::rectSize() const
+{
+    if (auto* r = rectTransform())
+    {
+        Rect rc = r->rect();
+        return {rc.width, rc.height};
+    }
+    return m_rectSize;
+}
+
 void Text::set_rectSize(Vector2 size)
 {
+    if (auto* r = rectTransform())
+    {
+        if (rectSize() == size)
+            return;
+        Rect rc = r->rect();
+        Vector2 sd = r->sizeDelta();
+        r->set_sizeDelta({sd.x + size.x - rc.width, sd.y + size.y - rc.height});
+        m_rectSize = size;
+        SetAllDirty();
+        return;
+    }
+    m_rectSizeSet = true;
     if (Assign(m_rectSize, size))
         SetAllDirty();
+}
+
+void Text::Awake()
+{
+    if (m_rectSizeSet)
+    {
+        m_rectSizeSet = false;
+        set_rectSize(m_rectSize);
+    }
 }
 
 TextGenerationSettings Text::GetGenerationSettings(Vector2 extents) const

@@ -1,20 +1,22 @@
 #pragma once
-// The canvas UI text component, headless: it holds the text that a renderer would draw and
+// The canvas UI text component, a graphic: it holds the text that a renderer would draw and
 // its authored generation settings, and lays text out through TextGenerator.
 //
-// Changing the text or a setting that affects geometry requests a rebuild; the headless
-// engine only counts the requests. Main thread only.
+// Changing the text or a setting that affects geometry requests a rebuild (counted in
+// rebuildRequests). Main thread only.
 #include <string>
 
-#include "engine/GameObject.h"
 #include "engine/Math.h"
+#include "ui/Graphic.h"
 #include "ui/TextGenerator.h"
 
 namespace engine {
 
-class Text : public Component
+class Text : public MaskableGraphic
 {
 public:
+    Text() = default;
+
     // The drawn text.
     virtual const std::u16string& text() const { return m_Text; }
     virtual void set_text(std::u16string value);
@@ -34,18 +36,22 @@ public:
     VerticalWrapMode verticalOverflow() const { return m_verticalOverflow; }
     void set_verticalOverflow(VerticalWrapMode mode);
 
-    // Size of the component's layout rectangle. The headless engine has no layout pass,
-    // so whoever places the component sets it.
-    Vector2 rectSize() const { return m_rectSize; }
+    // Size of the component's layout rectangle (its size delta is set to match; without a
+    // layout rectangle the size is kept here).
+    Vector2 rectSize() const;
     void set_rectSize(Vector2 size);
 
     // The settings a generator needs to lay this text out in `extents`.
     TextGenerationSettings GetGenerationSettings(Vector2 extents) const;
 
-    void SetAllDirty() { ++m_rebuildRequests; }
+    void SetAllDirty() override;
+    void Awake() override;
     int rebuildRequests() const { return m_rebuildRequests; }
 
+    std::shared_ptr<Component> Clone() const override { return std::shared_ptr<Text>(new Text(*this)); }
+
 protected:
+    Text(const Text&) = default;
     std::u16string m_Text;
 
 private:
@@ -57,6 +63,7 @@ private:
     HorizontalWrapMode m_horizontalOverflow = HorizontalWrapMode::Wrap;
     VerticalWrapMode m_verticalOverflow = VerticalWrapMode::Truncate;
     Vector2 m_rectSize{100, 100};
+    bool m_rectSizeSet = false; // set before a layout rectangle was there
     int m_rebuildRequests = 0;
 };
 

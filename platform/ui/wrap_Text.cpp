@@ -13,6 +13,7 @@
 
 #include "engine/ClassRegistry.h"
 #include "lua/Lua.h"
+#include "render/Camera.h"
 #include "ui/TextGenerator.h"
 
 namespace lua {
@@ -196,7 +197,7 @@ LUA_BINDINGS(Text)
             [](const TextGenerator& g) { return lua::ReadOnly(g.lines(), "TextGenerator.lines"); })
         .Property("lineCount", &TextGenerator::lineCount);
 
-    lua::Class<Text, Component>(L, "Engine.Text")
+    lua::Class<Text, MaskableGraphic>(L, "Engine.Text")
         // The getter and setter are virtual: a derived component's text property shows here.
         .Property(
             "text", [](const Text& t) { return t.text(); },

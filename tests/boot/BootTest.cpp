@@ -60,7 +60,7 @@ TEST_F(BootTest, FirstAndSecondStart)
         auto splash = engine::FindObjectOfType<tessary::Splash>();
         ASSERT_TRUE(splash && splash->imgSplash);
         ASSERT_TRUE(splash->imgSplash->sprite());
-        EXPECT_EQ(splash->imgSplash->sprite()->width(), 96);
+        EXPECT_EQ(splash->imgSplash->sprite()->rect().width, 96);
         EXPECT_FALSE(SplashBundleLoaded());
         EXPECT_EQ(engine::SceneManager::activeSceneName(), "Splash");
 

@@ -17,7 +17,7 @@
 #include "Modules/Launcher/Splash.h"
 #include "anim/Animator.h"
 #include "physics2d/Physics2D.h"
-#include "ui/Image.h"
+#include "ui/UITypes.h"
 
 namespace fs = std::filesystem;
 
@@ -83,7 +83,7 @@ void RegisterStartupComponentTypes()
     LuaStateMachineBehaviour::RegisterType();
     Launcher::RegisterType();
     Splash::RegisterType();
-    engine::Image::RegisterType();
+    engine::RegisterUITypes();
     engine::Animator::RegisterType();
     engine::Physics2D::RegisterTypes();
 }

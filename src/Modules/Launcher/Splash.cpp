@@ -49,12 +49,13 @@ void Splash::showSplashPicture()
         ~Unload() { bundle.Unload(false); }
     } unload{*bundle};
 
-    auto sprite = bundle->LoadAsset<engine::Texture2D>(SplashAssetName);
-    if (!sprite)
+    auto texture = bundle->LoadAsset<engine::Texture2D>(SplashAssetName);
+    if (!texture)
         return;
     if (!imgSplash)
         throw std::logic_error("Splash: imgSplash names no image");
-    imgSplash->set_sprite(std::move(sprite));
+    engine::Rect whole{0, 0, float(texture->width()), float(texture->height())};
+    imgSplash->set_sprite(engine::Sprite::Create(std::move(texture), whole));
 }
 
 engine::Routine Splash::loadLauncher(Splash* self)

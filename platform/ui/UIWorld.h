@@ -1,0 +1,61 @@
+#pragma once
+// The UI layer's state in the current engine (Engine::LayerState): the enabled canvases and
+// graphics, the graphics waiting for a rebuild, cross-fades in flight and the layout rebuild
+// count. Its frame hook runs after LateUpdate: cross-fades step, `willRenderCanvases` is
+// raised, then dirty graphics rebuild. Main thread only.
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "engine/Event.h"
+
+namespace engine {
+
+class Canvas;
+class Graphic;
+class LayoutRect;
+class Material;
+
+class UIWorld
+{
+public:
+    UIWorld() = default;
+    UIWorld(const UIWorld&) = delete;
+    UIWorld& operator=(const UIWorld&) = delete;
+
+    static UIWorld& Current(); // throws std::logic_error without an engine
+
+    std::vector<Canvas*> canvases;  // enabled, in enable order
+    std::vector<Graphic*> graphics; // enabled, in enable order
+    std::vector<class EventSystem*> eventSystems; // enabled, in enable order
+    // Bumped by changes that move graphics between canvases (canvas enable, disable, mode).
+    uint64_t canvasEpoch = 1;
+
+    // Raised once per frame just before the canvases render (after LateUpdate).
+    Event<> willRenderCanvases;
+
+    void MarkDirty(Graphic& g);
+    void AddFade(Graphic& g);
+    // Steps cross-fades by the frame's time, raises willRenderCanvases, rebuilds dirty
+    // graphics. The frame hook calls it; Canvas::ForceUpdateCanvases too (without fades).
+    void Update(bool stepFades);
+
+    int layoutRebuilds = 0; // Layout::ForceRebuildImmediate calls
+    std::shared_ptr<Material> defaultMaterial; // made on first use from "UI/Default"
+
+private:
+    void hook();
+    bool m_hooked = false;
+    std::vector<std::weak_ptr<Graphic>> m_dirty;
+    std::vector<std::weak_ptr<Graphic>> m_fades;
+};
+
+// The immediate layout rebuild. There are no layout groups: it only counts the requests.
+class Layout
+{
+public:
+    static void ForceRebuildImmediate(LayoutRect* rect);
+    static int rebuildCount();
+};
+
+} // namespace engine

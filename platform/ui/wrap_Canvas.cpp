@@ -1,0 +1,60 @@
+// Canvases for the scripts: Engine.Canvas, CanvasScaler, CanvasGroup, CanvasRenderer and the
+// RenderMode and ScaleMode enums.
+#include "lua/Lua.h"
+#include "render/Camera.h"
+#include "render/Material.h"
+#include "ui/Canvas.h"
+#include "ui/CanvasRenderer.h"
+
+LUA_BINDINGS(Canvas)
+{
+    using namespace engine;
+    lua::Enum<RenderMode>(L, "Engine.RenderMode",
+        {{"ScreenSpaceOverlay", RenderMode::ScreenSpaceOverlay},
+            {"ScreenSpaceCamera", RenderMode::ScreenSpaceCamera}, {"WorldSpace", RenderMode::WorldSpace}});
+    lua::Enum<ScaleMode>(L, "Engine.ScaleMode",
+        {{"ConstantPixelSize", ScaleMode::ConstantPixelSize},
+            {"ScaleWithScreenSize", ScaleMode::ScaleWithScreenSize}});
+
+    lua::Class<Canvas, Component>(L, "Engine.Canvas")
+        .Property("renderMode", &Canvas::renderMode, &Canvas::set_renderMode)
+        .Property("worldCamera", &Canvas::worldCamera, &Canvas::set_worldCamera)
+        .Property("planeDistance", &Canvas::planeDistance, &Canvas::set_planeDistance)
+        .Property("sortingOrder", &Canvas::sortingOrder, &Canvas::set_sortingOrder)
+        .Property("overrideSorting", &Canvas::overrideSorting, &Canvas::set_overrideSorting)
+        .Property("scaleFactor", &Canvas::scaleFactor, &Canvas::set_scaleFactor)
+        .Field("referencePixelsPerUnit", &Canvas::referencePixelsPerUnit)
+        .Property("isRootCanvas", &Canvas::isRootCanvas)
+        .Property("rootCanvas", &Canvas::rootCanvas)
+        .Static("ForceUpdateCanvases", &Canvas::ForceUpdateCanvases);
+
+    lua::Class<CanvasScaler, Component>(L, "Engine.CanvasScaler")
+        .Property("uiScaleMode", &CanvasScaler::uiScaleMode, &CanvasScaler::set_uiScaleMode)
+        .Property("referenceResolution", &CanvasScaler::referenceResolution,
+            &CanvasScaler::set_referenceResolution)
+        .Property("matchWidthOrHeight", &CanvasScaler::matchWidthOrHeight,
+            &CanvasScaler::set_matchWidthOrHeight)
+        .Property("scaleFactor", &CanvasScaler::scaleFactor, &CanvasScaler::set_scaleFactor)
+        .Field("referencePixelsPerUnit", &CanvasScaler::referencePixelsPerUnit);
+
+    lua::Class<CanvasGroup, Component>(L, "Engine.CanvasGroup")
+        .Field("alpha", &CanvasGroup::alpha)
+        .Field("interactable", &CanvasGroup::interactable)
+        .Field("blocksRaycasts", &CanvasGroup::blocksRaycasts)
+        .Field("ignoreParentGroups", &CanvasGroup::ignoreParentGroups);
+
+    lua::Class<CanvasRenderer, Component>(L, "Engine.CanvasRenderer")
+        .Method("GetColor", &CanvasRenderer::GetColor)
+        .Method("SetColor", &CanvasRenderer::SetColor)
+        .Method("GetAlpha", &CanvasRenderer::GetAlpha)
+        .Method("SetAlpha", &CanvasRenderer::SetAlpha)
+        .Method("GetMaterial", &CanvasRenderer::GetMaterial)
+        .Method("SetMaterial", &CanvasRenderer::SetMaterial)
+        .Method("Clear", &CanvasRenderer::Clear)
+        .Field("cull", &CanvasRenderer::cull)
+        .Method("EnableRectClipping", &CanvasRenderer::EnableRectClipping)
+        .Method("DisableRectClipping", &CanvasRenderer::DisableRectClipping)
+        .Property("hasRectClipping", &CanvasRenderer::hasRectClipping)
+        .Property("vertexCount", [](const CanvasRenderer& r) { return int(r.mesh().vertices.size()); })
+        .Property("meshUpdates", &CanvasRenderer::meshUpdates);
+}

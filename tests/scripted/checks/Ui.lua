@@ -1,0 +1,101 @@
+-- The canvas UI as scripts build and drive it: a canvas with a button and a scroll view,
+-- tapped and dragged through Engine.EventSystem.
+local t = require("runner")
+local checks = {}
+
+local function near(a, b, what)
+    if math.abs(a - b) > 1e-2 then
+        error(string.format("%s: expected %s, got %s", what, tostring(b), tostring(a)), 2)
+    end
+end
+
+-- A canvas over the screen with an event system; returns both and the screen centre.
+local function canvas(name)
+    local go = Engine.GameObject(name)
+    local c = go:AddComponent(Engine.Canvas)
+    c.sortingOrder = 100 -- above whatever else the package shows
+    local es = Engine.EventSystem.current
+    if es == nil then
+        es = Engine.GameObject(name .. ".events"):AddComponent(Engine.EventSystem)
+    end
+    return go, es, Engine.Screen.width / 2, Engine.Screen.height / 2
+end
+
+local function rect(name, parent, x, y, w, h)
+    local go = Engine.GameObject(name)
+    local r = go:AddComponent(Engine.LayoutRect)
+    r:SetParent(parent.transform, false)
+    r.anchoredPosition = Engine.Vector2(x, y)
+    r.sizeDelta = Engine.Vector2(w, h)
+    return go, r
+end
+
+function checks.tapAButton()
+    local root, es, cx, cy = canvas("Ui.tap")
+    t.eq(root.transform.rect.width, Engine.Screen.width, "canvas width")
+    -- The checks of a module run side by side: this one uses the left of the screen.
+    cx = cx - 270
+    local go = rect("Ui.button", root, -270, 0, 200, 80)
+    local image = go:AddComponent(Engine.Image)
+    local button = go:AddComponent(Engine.Button)
+    t.eq(button.targetGraphic, image, "target graphic")
+    local clicks = 0
+    local function onClick() clicks = clicks + 1 end
+    button.onClick:AddListener(onClick)
+    t.eq(es:Raycast(cx, cy), go, "the button is under the centre")
+    es:PointerDown(cx, cy)
+    t.eq(button.currentSelectionState, Engine.SelectionState.Pressed, "pressed")
+    es:PointerUp(cx, cy)
+    t.eq(clicks, 1, "one click")
+    button.onClick:RemoveListener(onClick)
+    es:PointerDown(cx, cy)
+    es:PointerUp(cx, cy)
+    t.eq(clicks, 1, "removed listener")
+    -- Graphics rebuild at the end of a frame: wait until one has passed.
+    coroutine.yield()
+    coroutine.yield()
+    assert(image.canvasRenderer.vertexCount == 4, "the image was built after the frame")
+    Engine.Object.Destroy(root)
+end
+
+function checks.dragAScrollView()
+    local root, es, cx, cy = canvas("Ui.scroll")
+    cx = cx + 270
+    local view = rect("Ui.view", root, 270, 0, 300, 300)
+    view:AddComponent(Engine.Image)
+    local scroll = view:AddComponent(Engine.ScrollView)
+    local _, content = rect("Ui.content", view, 0, 0, 300, 900)
+    scroll.content = content
+    scroll.horizontal = false
+    scroll.movementType = Engine.MovementType.Unrestricted
+    local moved = 0
+    scroll.onValueChanged:AddListener(function(pos) moved = moved + 1 end)
+    coroutine.yield()
+    es:PointerDown(cx, cy)
+    es:PointerMove(cx, cy + 20)
+    assert(scroll.dragging, "dragging after 20 px")
+    es:PointerMove(cx, cy + 60)
+    near(content.anchoredPosition.y, 40, "content follows the pointer since begin-drag")
+    coroutine.yield()
+    assert(moved >= 1, "value changed")
+    es:PointerUp(cx, cy + 60)
+    assert(not scroll.dragging, "released")
+    Engine.Object.Destroy(root)
+end
+
+function checks.canvasScalerAndGroups()
+    local root = canvas("Ui.scaled")
+    local scaler = root:AddComponent(Engine.CanvasScaler)
+    scaler.uiScaleMode = Engine.ScaleMode.ScaleWithScreenSize
+    scaler.referenceResolution = Engine.Vector2(Engine.Screen.width / 2, Engine.Screen.height / 2)
+    near(root:GetComponent(Engine.Canvas).scaleFactor, 2, "scale factor")
+    near(root.transform.rect.width, Engine.Screen.width / 2, "canvas width at scale 2")
+    local group = root:AddComponent(Engine.CanvasGroup)
+    group.alpha = 0.5
+    local v = Engine.UIVertex()
+    v.color = Engine.Color(0.5, 0, 0, 1)
+    t.eq(v.color32[1], 128, "half to even")
+    Engine.Object.Destroy(root)
+end
+
+return checks
