@@ -26,6 +26,7 @@ class Transform;
 class Collider2D;
 class Component;
 class CopyMap;
+class LayoutRect;
 
 // A companion a component type needs on its object: AddComponent (and so scene loading and
 // Instantiate) adds the missing ones first, in the order listed.
@@ -151,6 +152,9 @@ public:
     Transform* Find(const std::string& childName) const; // direct children by name
     Transform* root();
     bool IsChildOf(const Transform* ancestor) const; // true for itself too
+    // This transform as a layout rectangle (ui/LayoutRect.h), else null; cheaper than a cast.
+    virtual LayoutRect* asLayoutRect() { return nullptr; }
+    virtual const LayoutRect* asLayoutRect() const { return nullptr; }
 
     // Position among its siblings (among the scene's roots for a root).
     int GetSiblingIndex() const;

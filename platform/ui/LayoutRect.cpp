@@ -67,7 +67,7 @@ void LayoutRect::set_offsetMax(Vector2 v)
 
 Vector2 LayoutRect::parentSize() const
 {
-    auto* p = dynamic_cast<const LayoutRect*>(parent());
+    auto* p = parent() ? parent()->asLayoutRect() : nullptr;
     if (!p)
         return {};
     Rect r = p->rect();
@@ -76,7 +76,7 @@ Vector2 LayoutRect::parentSize() const
 
 Vector2 LayoutRect::parentMin() const
 {
-    auto* p = dynamic_cast<const LayoutRect*>(parent());
+    auto* p = parent() ? parent()->asLayoutRect() : nullptr;
     if (!p)
         return {};
     Rect r = p->rect();
@@ -85,7 +85,7 @@ Vector2 LayoutRect::parentMin() const
 
 Rect LayoutRect::rect() const
 {
-    Vector2 size = Mul(parentSize(), m_anchorMax - m_anchorMin) + m_sizeDelta;
+    Vector2 size = m_applied ? m_size : Mul(parentSize(), m_anchorMax - m_anchorMin) + m_sizeDelta;
     return {-m_pivot.x * size.x, -m_pivot.y * size.y, size.x, size.y};
 }
 
@@ -131,13 +131,14 @@ void LayoutRect::apply()
     Vector2 pos = parentMin() + Mul(ps, m_anchorMin + Mul(m_anchorMax - m_anchorMin, m_pivot)) +
                   m_anchoredPosition;
     setLocalPositionRaw({pos.x, pos.y, localPosition().z});
-    if (size == m_size && m_pivot == m_appliedPivot)
+    if (m_applied && size == m_size && m_pivot == m_appliedPivot)
         return;
+    m_applied = true;
     m_size = size;
     m_appliedPivot = m_pivot;
     // A resize moves the children that hang on this rectangle's edges.
     for (auto* child : children())
-        if (auto* r = dynamic_cast<LayoutRect*>(child))
+        if (auto* r = child->asLayoutRect())
             r->apply();
     if (auto* go = gameObject())
         for (auto& c : std::vector(go->components()))

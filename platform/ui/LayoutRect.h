@@ -48,6 +48,8 @@ public:
     void SetSizeWithCurrentAnchors(int axis, float size); // axis 0: x, 1: y
 
     void set_localPosition(Vector3 p) override;
+    LayoutRect* asLayoutRect() override { return this; }
+    const LayoutRect* asLayoutRect() const override { return this; }
 
     std::shared_ptr<Component> Clone() const override
     {
@@ -67,8 +69,9 @@ private:
 
     Vector2 m_anchorMin{0.5f, 0.5f}, m_anchorMax{0.5f, 0.5f};
     Vector2 m_anchoredPosition, m_sizeDelta{100, 100}, m_pivot{0.5f, 0.5f};
-    Vector2 m_size{-1, -1}; // last applied size
+    Vector2 m_size{-1, -1}; // last applied size (kept current: every change goes through apply)
     Vector2 m_appliedPivot{-1, -1};
+    bool m_applied = false;
 };
 
 } // namespace engine

@@ -98,4 +98,72 @@ function checks.canvasScalerAndGroups()
     Engine.Object.Destroy(root)
 end
 
+function checks.sceneObjectHelpers()
+    local R = t -- the runner; `t` is a transform below
+    local X = Native.UnityEngineObjectExtention
+    local root = canvas("Ui.helpers")
+    local go = Engine.GameObject("Ui.t")
+    local t = go.transform
+    t.localEulerAngles = Engine.Vector3(10, 20, 30)
+    t:SetLocalRotationZ(90)
+    local e = t.localEulerAngles
+    near(e.x, 10, "x kept")
+    near(e.y, 20, "y kept")
+    near(e.z, 90, "z set")
+    t:SetLocalScale(2)
+    near(t.localScale.y, 2, "uniform scale")
+    X.SetPositionY(t, 7)
+    near(t.position.y, 7, "static form")
+
+    local img, r = rect("Ui.rect", root, 12, 34, 100, 50)
+    local x, y = r:GetAnchoredPosition()
+    R.eq(x, 12, "anchored x")
+    R.eq(y, 34, "anchored y")
+    r:SetAnchoredPositionX(5)
+    local x2, y2 = X.GetAnchoredPosition(r)
+    R.eq(x2, 5, "anchored x after the setter")
+    R.eq(r:GetRectWidth(), 100, "rect width")
+    local image = img:AddComponent(Engine.Image)
+    image:SetColorA(0.25)
+    near(image.color.a, 0.25, "alpha channel")
+    near(Engine.Vector2(-1, 0):Argument(), math.pi, "Argument")
+    R.eq(Engine.Vector2(1, 0):Cross(Engine.Vector2(0, 1)), 1, "Cross")
+
+    local child = Engine.GameObject("Ui.child")
+    child.transform:SetParent(go.transform)
+    local off = Engine.GameObject("Ui.off")
+    off.transform:SetParent(go.transform)
+    off:SetActive(false)
+    X.SetLayer(go, 5)
+    R.eq(go.layer, 5, "layer set")
+    R.eq(child.layer, 5, "active child")
+    R.eq(off.layer, 0, "inactive child kept")
+    assert(X.IsNull(nil), "IsNull(nil)")
+    assert(X.IsGameObject(go) and not X.IsGameObject(t), "IsGameObject")
+    R.raises(function() X.SetPositionX(nil, 1) end, "SetPositionX")
+
+    local holder, hr = rect("Ui.holder", root, 0, 0, 10, 10)
+    local m = holder:AddComponent(Native.UIMatchContentSize)
+    m.matchWidth = true
+    m.matchHeight = true
+    m.padding = Engine.Vector2(10, 0)
+    local function child(x0, y0, x1, y1)
+        local c, cr = rect("Ui.fit", holder, 0, 0, x1 - x0, y1 - y0)
+        cr.pivot = Engine.Vector2(0, 0)
+        cr.localPosition = Engine.Vector3(x0, y0, 0)
+        return cr
+    end
+    child(-50, -20, 50, 20)
+    local leaf = child(60, -10, 100, 10)
+    local size = m:CalculateSizeDelta()
+    R.eq(size.x, 160, "fitted width")
+    R.eq(size.y, 40, "fitted height")
+    X.ForceRebuildLayoutImmediate(leaf)
+    coroutine.yield()
+    coroutine.yield()
+    R.eq(hr.sizeDelta.x, 160, "refit after the request")
+    Engine.Object.Destroy(go)
+    Engine.Object.Destroy(root)
+end
+
 return checks
