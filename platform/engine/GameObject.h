@@ -153,8 +153,7 @@ public:
     Transform* root();
     bool IsChildOf(const Transform* ancestor) const; // true for itself too
     // This transform as a layout rectangle (ui/LayoutRect.h), else null; cheaper than a cast.
-    virtual LayoutRect* asLayoutRect() { return nullptr; }
-    virtual const LayoutRect* asLayoutRect() const { return nullptr; }
+    LayoutRect* asLayoutRect() const { return m_layoutRect; }
 
     // Position among its siblings (among the scene's roots for a root).
     int GetSiblingIndex() const;
@@ -202,6 +201,7 @@ public:
 
 protected:
     Transform(const Transform& o);
+    LayoutRect* m_layoutRect = nullptr; // set by LayoutRect to itself
     // Stores the local position without the write-back a LayoutRect does.
     void setLocalPositionRaw(Vector3 p);
     // Sets hasChanged here and below.

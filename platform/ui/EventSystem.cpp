@@ -76,34 +76,54 @@ RaycastHit EventSystem::Raycast(Vector2 sp, std::vector<RaycastHit>* all) const
         Camera* camera;
     };
     std::vector<Hit> hits;
-    Canvas* lastCanvas = nullptr;
-    Camera* camera = nullptr;
-    Camera* rayCamera = nullptr;
-    Ray ray = RectUtility::ScreenPointToRay(nullptr, sp);
-    for (Graphic* g : world.graphics)
+    const auto& table = world.HitTable();
+    std::vector<size_t> candidates;
+    for (const auto& run : table.runs)
     {
-        if (!g->raycastTarget)
-            continue;
-        Canvas* cv = g->hitCanvas(epoch);
-        if (!cv)
-            continue;
-        if (cv != lastCanvas)
+        Camera* camera = run.canvas->eventCamera();
+        Ray ray = RectUtility::ScreenPointToRay(camera, sp);
+        candidates.clear();
+        if (ray.direction.x == 0 && ray.direction.y == 0)
         {
-            lastCanvas = cv;
-            camera = cv->eventCamera();
-            if (camera != rayCamera)
+            // Straight into the screen: every flat graphic is hit where the ray starts.
+            const float px = ray.origin.x, py = ray.origin.y;
+            for (size_t i = run.begin; i < run.end; ++i)
             {
-                ray = RectUtility::ScreenPointToRay(camera, sp);
-                rayCamera = camera;
+                const auto& b = table.boxes[i];
+                if (px >= b.x0 && px <= b.x1 && py >= b.y0 && py <= b.y1)
+                    candidates.push_back(i);
             }
         }
-        if (!g->RectHolds(ray, epoch))
-            continue;
-        if (auto* cr = g->canvasRenderer(); cr && cr->cull)
-            continue;
-        if (!g->Raycast(sp, camera))
-            continue;
-        hits.push_back({g, cv, camera});
+        else if (ray.direction.z != 0)
+        {
+            for (size_t i = run.begin; i < run.end; ++i)
+            {
+                float t = (table.z[i] - ray.origin.z) / ray.direction.z;
+                float px = ray.origin.x + ray.direction.x * t, py = ray.origin.y + ray.direction.y * t;
+                const auto& b = table.boxes[i];
+                if (!table.flat[i] || (px >= b.x0 && px <= b.x1 && py >= b.y0 && py <= b.y1))
+                    candidates.push_back(i);
+            }
+        }
+        else
+        {
+            for (size_t i = run.begin; i < run.end; ++i)
+                if (!table.flat[i])
+                    candidates.push_back(i);
+        }
+        for (size_t i : candidates)
+        {
+            Graphic* g = table.graphics[i];
+            if (!table.flat[i] && !g->RectHolds(ray, epoch))
+                continue;
+            if (!g->raycastTarget)
+                continue;
+            if (auto* cr = g->canvasRenderer(); cr && cr->cull)
+                continue;
+            if (!g->Raycast(sp, camera))
+                continue;
+            hits.push_back({g, run.canvas, camera});
+        }
     }
     if (hits.empty())
         return {};

@@ -150,14 +150,24 @@ Canvas* Graphic::canvas() const
 
 void Graphic::OnEnable()
 {
-    UIWorld::Current().graphics.push_back(this);
+    auto& world = UIWorld::Current();
+    world.graphics.push_back(this);
+    ++world.graphicsVersion;
     m_hit.epoch = 0;
     SetAllDirty();
 }
 
 void Graphic::OnDisable()
 {
-    std::erase(UIWorld::Current().graphics, this);
+    // Order does not matter (hits are sorted): swap with the last for a cheap removal.
+    auto& world = UIWorld::Current();
+    auto& list = world.graphics;
+    if (auto it = std::find(list.rbegin(), list.rend(), this); it != list.rend())
+    {
+        *it = list.back();
+        list.pop_back();
+    }
+    ++world.graphicsVersion;
     if (auto* cr = canvasRenderer())
         cr->Clear();
 }
@@ -274,6 +284,22 @@ bool Graphic::RectHolds(const Ray& ray, uint64_t canvasEpoch)
         ly = l.y;
     }
     return lx >= rc.x && lx <= rc.x + rc.width && ly >= rc.y && ly <= rc.y + rc.height;
+}
+
+bool Graphic::worldRect(float& x0, float& y0, float& x1, float& y1, float& z)
+{
+    if (!m_hit.flat)
+        return false;
+    const Rect& rc = m_hit.rect;
+    float sx = 1 / m_hit.isx, sy = 1 / m_hit.isy;
+    float ax = m_hit.tx + rc.x * sx, bx = m_hit.tx + (rc.x + rc.width) * sx;
+    float ay = m_hit.ty + rc.y * sy, by = m_hit.ty + (rc.y + rc.height) * sy;
+    x0 = std::min(ax, bx);
+    x1 = std::max(ax, bx);
+    y0 = std::min(ay, by);
+    y1 = std::max(ay, by);
+    z = m_hit.tz;
+    return true;
 }
 
 Canvas* Graphic::hitCanvas(uint64_t canvasEpoch)

@@ -94,6 +94,8 @@ public:
     bool RectHolds(const Ray& ray);
     // canvas(), cached the same way.
     Canvas* hitCanvas(uint64_t canvasEpoch);
+    // The world rectangle of a graphic without rotation (false for a rotated one).
+    bool worldRect(float& x0, float& y0, float& x1, float& y1, float& z);
 
     void RequiredComponents(std::vector<RequiredComponent>& out) const override;
     void OnEnable() override;

@@ -21,7 +21,7 @@ namespace engine {
 class LayoutRect : public Transform
 {
 public:
-    LayoutRect() = default;
+    LayoutRect() { m_layoutRect = this; }
 
     Vector2 anchorMin() const { return m_anchorMin; }
     void set_anchorMin(Vector2 v);
@@ -48,8 +48,6 @@ public:
     void SetSizeWithCurrentAnchors(int axis, float size); // axis 0: x, 1: y
 
     void set_localPosition(Vector3 p) override;
-    LayoutRect* asLayoutRect() override { return this; }
-    const LayoutRect* asLayoutRect() const override { return this; }
 
     std::shared_ptr<Component> Clone() const override
     {
@@ -57,7 +55,12 @@ public:
     }
 
 protected:
-    LayoutRect(const LayoutRect&) = default;
+    LayoutRect(const LayoutRect& o)
+        : Transform(o), m_anchorMin(o.m_anchorMin), m_anchorMax(o.m_anchorMax),
+          m_anchoredPosition(o.m_anchoredPosition), m_sizeDelta(o.m_sizeDelta), m_pivot(o.m_pivot)
+    {
+        m_layoutRect = this;
+    }
     void onParentChanged() override { apply(); }
 
 private:

@@ -1,10 +1,12 @@
 #include "ui/UIWorld.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "engine/Engine.h"
 #include "engine/Log.h"
 #include "engine/Time.h"
+#include "engine/GameObject.h"
 #include "ui/Graphic.h"
 
 namespace engine {
@@ -85,6 +87,46 @@ void UIWorld::Update(bool stepFades)
             Debug::LogException(ex.what(), "in the rebuild of '" + g->name() + "'");
         }
     }
+}
+
+const UIWorld::HitTableData& UIWorld::HitTable()
+{
+    const uint64_t epoch = Transform::changeEpoch();
+    if (m_hitsEpoch == epoch && m_hitsCanvasEpoch == canvasEpoch && m_hitsVersion == graphicsVersion)
+        return m_hits;
+    struct Item
+    {
+        Canvas* canvas;
+        Graphic* g;
+    };
+    std::vector<Item> items;
+    items.reserve(graphics.size());
+    for (Graphic* g : graphics)
+        if (Canvas* c = g->hitCanvas(canvasEpoch))
+            items.push_back({c, g});
+    std::stable_sort(items.begin(), items.end(), [](const Item& a, const Item& b) { return a.canvas < b.canvas; });
+    auto& t = m_hits;
+    t = {};
+    t.boxes.reserve(items.size());
+    for (size_t i = 0; i < items.size(); ++i)
+    {
+        if (t.runs.empty() || t.runs.back().canvas != items[i].canvas)
+            t.runs.push_back({items[i].canvas, i, i});
+        t.runs.back().end = i + 1;
+        HitBox b{};
+        float z = 0;
+        bool flat = items[i].g->worldRect(b.x0, b.y0, b.x1, b.y1, z);
+        if (!flat)
+            b = {-HUGE_VALF, -HUGE_VALF, HUGE_VALF, HUGE_VALF};
+        t.boxes.push_back(b);
+        t.z.push_back(z);
+        t.flat.push_back(flat);
+        t.graphics.push_back(items[i].g);
+    }
+    m_hitsEpoch = epoch;
+    m_hitsCanvasEpoch = canvasEpoch;
+    m_hitsVersion = graphicsVersion;
+    return m_hits;
 }
 
 void Layout::ForceRebuildImmediate(LayoutRect* rect)

@@ -40,12 +40,38 @@ public:
     // graphics. The frame hook calls it; Canvas::ForceUpdateCanvases too (without fades).
     void Update(bool stepFades);
 
+    // The hit-test table: the enabled graphics under canvases, grouped by canvas, with the
+    // world rectangle of each graphic without rotation (a rotated one gets an unbounded box
+    // and its own test), so a raycast walks one array of boxes. Rebuilt when a transform, a
+    // canvas or the graphics list changed since it was made.
+    struct HitBox
+    {
+        float x0, y0, x1, y1;
+    };
+    struct HitRun
+    {
+        Canvas* canvas;
+        size_t begin, end;
+    };
+    struct HitTableData
+    {
+        std::vector<HitRun> runs;
+        std::vector<HitBox> boxes;
+        std::vector<float> z;           // plane z of flat graphics
+        std::vector<uint8_t> flat;      // 0: rotated, test through the graphic
+        std::vector<Graphic*> graphics;
+    };
+    const HitTableData& HitTable();
+    uint64_t graphicsVersion = 1; // bumped when `graphics` changes
+
     int layoutRebuilds = 0; // Layout::ForceRebuildImmediate calls
     std::shared_ptr<Material> defaultMaterial; // made on first use from "UI/Default"
 
 private:
     void hook();
     bool m_hooked = false;
+    HitTableData m_hits;
+    uint64_t m_hitsEpoch = 0, m_hitsCanvasEpoch = 0, m_hitsVersion = 0;
     std::vector<std::weak_ptr<Graphic>> m_dirty;
     std::vector<std::weak_ptr<Graphic>> m_fades;
 };

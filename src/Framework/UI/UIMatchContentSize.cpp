@@ -61,7 +61,7 @@ LayoutRect* UIMatchContentSize::TryGetMatchTarget()
     return nullptr;
 }
 
-void UIMatchContentSize::getLocalPosition(const LayoutRect& child, Vector2& lb, Vector2& rt)
+inline void UIMatchContentSize::getLocalPosition(const LayoutRect& child, Vector2& lb, Vector2& rt)
 {
     const engine::Rect r = child.rect();
     const engine::Vector3 p = child.localPosition();
@@ -78,7 +78,8 @@ Vector2 UIMatchContentSize::CalculateSizeDelta()
     if (!target)
         return {};
     constexpr float kUnset = 9.99999944e-11f;
-    Vector2 mn, mx;
+    float mnx = 0, mny = 0, mxx = 0, mxy = 0; // locals, so the loop keeps them in registers
+    const bool filter = ignoreTransforms.has_value() && !ignoreTransforms->empty();
     for (engine::Transform* child : target->children())
     {
         const engine::GameObject* go = child->gameObject();
@@ -87,21 +88,22 @@ Vector2 UIMatchContentSize::CalculateSizeDelta()
         const LayoutRect* r = child->asLayoutRect();
         if (!r)
             continue;
-        if (ignoreTransforms &&
+        if (filter &&
             std::any_of(ignoreTransforms->begin(), ignoreTransforms->end(),
                 [&](const std::shared_ptr<LayoutRect>& i) { return i.get() == r; }))
             continue;
         Vector2 lb, rt;
         getLocalPosition(*r, lb, rt);
-        if (mn.x * mn.x + mn.y * mn.y < kUnset)
-            mn = lb;
+        if (mnx * mnx + mny * mny < kUnset)
+            mnx = lb.x, mny = lb.y;
         else
-            mn = {std::min(mn.x, lb.x), std::min(mn.y, lb.y)};
-        if (mx.x * mx.x + mx.y * mx.y < kUnset)
-            mx = rt;
+            mnx = std::min(mnx, lb.x), mny = std::min(mny, lb.y);
+        if (mxx * mxx + mxy * mxy < kUnset)
+            mxx = rt.x, mxy = rt.y;
         else
-            mx = {std::max(mx.x, rt.x), std::max(mx.y, rt.y)};
+            mxx = std::max(mxx, rt.x), mxy = std::max(mxy, rt.y);
     }
+    const Vector2 mn{mnx, mny}, mx{mxx, mxy};
     const Vector2 current = target->sizeDelta();
     return {matchWidth ? mx.x - mn.x + padding.x : current.x, matchHeight ? mx.y - mn.y + padding.y : current.y};
 }
