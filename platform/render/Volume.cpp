@@ -228,8 +228,9 @@ void Volume::RegisterType()
                         comp->active = value.get<bool>();
                         continue;
                     }
+                    const std::string& name = key; // clang 14 cannot capture a structured binding
                     auto p = std::find_if(params.begin(), params.end(),
-                        [&](auto& e) { return key == e.first; });
+                        [&](auto& e) { return name == e.first; });
                     if (p == params.end())
                         Bad("'" + entry["type"].get<std::string>() + "' has no parameter '" + key + "'");
                     try
