@@ -9,7 +9,7 @@ tessary_library(tessary_boot
         ${CMAKE_CURRENT_SOURCE_DIR}/Modules/Launcher/Launcher.cpp
         ${CMAKE_CURRENT_SOURCE_DIR}/Modules/Launcher/Splash.cpp
     DEPS tessary_scripthost tessary_bundles tessary_storage tessary_core tessary_ui tessary_lua
-        tessary_engine
+        tessary_engine tessary_animation
     PRIVATE_DEPS tessary_scriptlib nlohmann_json::nlohmann_json)
 
 tessary_lua_bindings(tessary_boot_lua

@@ -134,6 +134,15 @@ public:
     static Tween MaterialFloat(Material* m, std::string_view property, float to, float duration);
     static Tween MaterialVector(Material* m, std::string_view property, Vector4 to, float duration);
     static Tween VolumeWeight(Volume* v, float to, float duration);
+    static Tween CanvasGroupAlpha(CanvasGroup* g, float to, float duration);
+    static Tween GraphicColor(Graphic* g, Color to, float duration);
+    static Tween GraphicAlpha(Graphic* g, float to, float duration); // fades: colour kept
+    static Tween AnchoredPosition(LayoutRect* r, Vector2 to, float duration);
+    static Tween AnchoredPositionX(LayoutRect* r, float to, float duration);
+    static Tween AnchorMin(LayoutRect* r, Vector2 to, float duration);
+    static Tween AnchorMax(LayoutRect* r, Vector2 to, float duration);
+    static Tween SizeDelta(LayoutRect* r, Vector2 to, float duration);
+    static Tween Pivot(LayoutRect* r, Vector2 to, float duration);
 
     // A tween of a property of `target` (which becomes its target); `key` is handed to the
     // property's functions. A null or destroyed target throws std::invalid_argument.

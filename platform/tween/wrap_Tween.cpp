@@ -7,6 +7,9 @@
 #include "render/Volume.h"
 #include "lua/Lua.h"
 #include "tween/Tween.h"
+#include "ui/Canvas.h"
+#include "ui/Graphic.h"
+#include "ui/LayoutRect.h"
 
 LUA_BINDINGS(Tween)
 {
@@ -108,6 +111,15 @@ LUA_BINDINGS(Tween)
                 return Tweens::MaterialVector(m, name, to, d);
             })
         .Static("VolumeWeight", &Tweens::VolumeWeight)
+        .Static("CanvasGroupAlpha", &Tweens::CanvasGroupAlpha)
+        .Static("GraphicColor", &Tweens::GraphicColor)
+        .Static("GraphicAlpha", &Tweens::GraphicAlpha)
+        .Static("AnchoredPosition", &Tweens::AnchoredPosition)
+        .Static("AnchoredPositionX", &Tweens::AnchoredPositionX)
+        .Static("AnchorMin", &Tweens::AnchorMin)
+        .Static("AnchorMax", &Tweens::AnchorMax)
+        .Static("SizeDelta", &Tweens::SizeDelta)
+        .Static("Pivot", &Tweens::Pivot)
         .Static("Sequence", &Tweens::Sequence)
         .Static("Kill", [](const engine::Object* target, bool complete) {
             return Tweens::Kill(target, complete);

@@ -1,4 +1,6 @@
 #include "Modules/Launcher/GamePackage.h"
+#include "Utils/MatAnim.h"
+#include "Utils/UIAnim.h"
 
 #include <fstream>
 #include <stdexcept>
@@ -85,6 +87,8 @@ void RegisterStartupComponentTypes()
     Splash::RegisterType();
     engine::RegisterUITypes();
     engine::Animator::RegisterType();
+    UIAnim::RegisterType();
+    MatAnim::RegisterType();
     engine::Physics2D::RegisterTypes();
 }
 

@@ -75,4 +75,69 @@ function checks.shorthandsTurnTheShortestWayAndObjectsPrintThemselves()
     Engine.Object.Destroy(go)
 end
 
+function checks.uiAnimBuildsItsLiveRecordsZeroBased()
+    local go = Engine.GameObject("anim panel")
+    go:AddComponent(Engine.LayoutRect)
+    local group = go:AddComponent(Engine.CanvasGroup)
+    local anim = go:AddComponent(Native.UIAnim)
+    local step = Native.UIAnim.Step()
+    step.animType = Native.UIAnim.AnimType.Alpha
+    step.hasStartValue = true
+    step.startValue = 0
+    step.endValue = 1
+    step.duration = 0.05
+    step.ease = 1
+    local seq = Native.UIAnim.TweenSequence()
+    seq.name = "fade"
+    seq.steps = { step }
+    anim.sequences = { seq }
+    assert(anim.sequences[1].steps[1] == step, "the records are the component's own")
+    local tw = anim:GetSequence(0)
+    assert(tw ~= nil and tw:IsActive(), "sequence 0 is built")
+    tw:Complete()
+    near(group.alpha, 1, "completed fade")
+    assert(step.go == go, "the step's object was set")
+    anim:PlaySequence("fade")
+    t.waitUntil(function() return group.alpha < 1 end, 2000, "the replay from the start value")
+    anim:ForceCompleteSequenceByIndex(0)
+    near(group.alpha, 1, "force-completed")
+    Engine.Object.Destroy(go)
+end
+
+function checks.matAnimClonesTheImageMaterialAndTweensIt()
+    local go = Engine.GameObject("anim image")
+    go:SetActive(false) -- the component reads its settings when it wakes
+    local image = go:AddComponent(Engine.Image)
+    local mat = Engine.Material(Engine.Shader.Find("Tessary/UIBlur"))
+    image.material = mat
+    local m = go:AddComponent(Native.MatAnim)
+    m.targetImage = image
+    local s = Native.AnimStep()
+    s.valueType = Native.AnimStep.ValueType.Float
+    s.hasStartValue = true
+    s.startValue = 0
+    s.endValue = 2
+    s.duration = 0.05
+    s.ease = 1
+    local p = Native.PropertyAnim()
+    p.propertyName = "_Amount"
+    p.steps = { s }
+    m.anims = { p }
+    go:SetActive(true)
+    local clone = image.material
+    assert(clone ~= mat, "the image's material was cloned")
+    t.eq(go.name, "(CloneMat)anim image", "the clone mark")
+    m:PlayAllSteps()
+    t.waitUntil(function() return clone:GetFloat("_Amount") >= 2 end, 2000, "the property tween")
+    -- A provider swaps and rolls back.
+    local provider = Native.MaterialProvider(image)
+    t.eq(provider:GetMaterial(), clone, "the provider reads the image's material")
+    t.eq(provider:ToString(), "MaterialProvider", "text form")
+    provider:ChangeMaterial(mat, true)
+    t.eq(image.material, mat, "swapped")
+    provider:OnDisable()
+    t.eq(image.material, clone, "rolled back")
+    Engine.Object.Destroy(go)
+end
+
 return checks
