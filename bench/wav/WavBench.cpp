@@ -13,6 +13,7 @@
 
 #include "BenchSupport.h"
 #include "Utils/UnityWavUtils.h"
+#include "audio/SampleBuffer.h"
 
 using tessary::UnityWavUtils;
 
@@ -108,8 +109,37 @@ void BM_Decode16_Framework(benchmark::State& state)
         state.counters["x_fresh"] = ns / g_freshNs;
 }
 
+// Every call on storage the process has never touched: no parked buffer to reuse, so the
+// kernel faults in (huge pages where it can) and zeroes every page.
+void BM_Decode16_FirstClip(benchmark::State& state)
+{
+    const std::string& file = File16();
+    double total = 0;
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        engine::SampleBuffer::ReleaseParked();
+        state.ResumeTiming();
+        auto start = std::chrono::steady_clock::now();
+        auto clip = UnityWavUtils::ToAudioClip(file, 0, "wav");
+        benchmark::DoNotOptimize(clip->data().data());
+        total += std::chrono::duration<double, std::nano>(std::chrono::steady_clock::now() - start)
+                     .count();
+        state.PauseTiming();
+        clip.reset();
+        state.ResumeTiming();
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(kDataBytes));
+    double ns = state.iterations() ? total / double(state.iterations()) : 0;
+    if (g_floorNs > 0)
+        state.counters["x_floor"] = ns / g_floorNs;
+    if (g_freshNs > 0)
+        state.counters["x_fresh"] = ns / g_freshNs;
+}
+
 } // namespace
 
 BENCHMARK(BM_Decode16_Floor)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_Decode16_FreshBuffer)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_Decode16_Framework)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_Decode16_FirstClip)->Unit(benchmark::kMillisecond)->MinTime(2.0);

@@ -22,7 +22,7 @@ void CheckShape(int channels, int frequency)
 } // namespace
 
 AudioClip::AudioClip(Token, std::string name, int frames, int channels, int frequency,
-    bool stream, std::vector<float> samples)
+    bool stream, SampleBuffer samples)
     : m_data(std::move(samples)), m_frames(frames), m_channels(channels),
       m_frequency(frequency), m_stream(stream)
 {
@@ -40,11 +40,17 @@ std::shared_ptr<AudioClip> AudioClip::Create(std::string name, int lengthSamples
     if (count > std::vector<float>().max_size())
         throw std::invalid_argument("AudioClip: too many samples");
     return std::make_shared<AudioClip>(Token{}, std::move(name), lengthSamples, channels,
-        frequency, stream, std::vector<float>(size_t(count)));
+        frequency, stream, SampleBuffer(std::vector<float>(size_t(count))));
 }
 
 std::shared_ptr<AudioClip> AudioClip::Create(std::string name, int channels, int frequency,
     std::vector<float> samples, bool stream)
+{
+    return Create(std::move(name), channels, frequency, SampleBuffer(std::move(samples)), stream);
+}
+
+std::shared_ptr<AudioClip> AudioClip::Create(std::string name, int channels, int frequency,
+    SampleBuffer samples, bool stream)
 {
     CheckShape(channels, frequency);
     if (samples.size() % size_t(channels) != 0)
@@ -71,7 +77,7 @@ size_t AudioClip::GetData(std::span<float> data, int offsetSamples) const
 {
     size_t start = checkedStart(offsetSamples);
     size_t n = std::min(data.size(), m_data.size() - start);
-    std::copy_n(m_data.begin() + ptrdiff_t(start), n, data.begin());
+    std::copy_n(m_data.data() + start, n, data.begin());
     return n;
 }
 
@@ -79,13 +85,13 @@ size_t AudioClip::SetData(std::span<const float> data, int offsetSamples)
 {
     size_t start = checkedStart(offsetSamples);
     size_t n = std::min(data.size(), m_data.size() - start);
-    std::copy_n(data.begin(), n, m_data.begin() + ptrdiff_t(start));
+    std::copy_n(data.begin(), n, m_data.data() + start);
     return n;
 }
 
 void AudioClip::OnObjectDestroyed()
 {
-    std::vector<float>().swap(m_data);
+    m_data = SampleBuffer();
 }
 
 } // namespace engine

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "audio/SampleBuffer.h"
 #include "engine/Object.h"
 
 namespace engine {
@@ -27,6 +28,9 @@ public:
     // Throws std::invalid_argument as above, and when the count is not whole frames.
     static std::shared_ptr<AudioClip> Create(std::string name, int channels, int frequency,
         std::vector<float> samples, bool stream = false);
+    // The same over storage a decoder has filled (see SampleBuffer::Uninitialized).
+    static std::shared_ptr<AudioClip> Create(std::string name, int channels, int frequency,
+        SampleBuffer samples, bool stream = false);
 
     int samples() const { return m_frames; } // frames per channel
     int channels() const { return m_channels; }
@@ -43,7 +47,7 @@ public:
     size_t SetData(std::span<const float> data, int offsetSamples);
 
     // Every value, interleaved, without a copy (empty once destroyed).
-    std::span<const float> data() const { return m_data; }
+    std::span<const float> data() const { return m_data.span(); }
 
     void OnObjectDestroyed() override;
 
@@ -54,12 +58,12 @@ private:
 
 public:
     AudioClip(Token, std::string name, int frames, int channels, int frequency, bool stream,
-        std::vector<float> samples);
+        SampleBuffer samples);
 
 private:
     size_t checkedStart(int offsetSamples) const;
 
-    std::vector<float> m_data;
+    SampleBuffer m_data;
     int m_frames;
     int m_channels;
     int m_frequency;

@@ -277,7 +277,7 @@ std::shared_ptr<engine::AudioClip> UnityWavUtils::ToAudioClip(std::string_view f
 
     size_t values = size_t(dataSize) / width;
     size_t frames = values / channels;
-    std::vector<float> samples(frames * channels);
+    auto samples = engine::SampleBuffer::Uninitialized(frames * channels);
     decode(b + dataAt, samples.data(), samples.size());
     return engine::AudioClip::Create(name, channels, sampleRate, std::move(samples), false);
 }

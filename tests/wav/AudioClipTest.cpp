@@ -54,3 +54,52 @@ TEST(AudioClipTest, DestroyedClipFreesItsSamples)
     EXPECT_THROW(clip->GetData(out, 0), std::logic_error);
     EXPECT_THROW(clip->SetData(out, 0), std::logic_error);
 }
+
+TEST(SampleBufferTest, LargeStorageFreedIsReusedOnlyForTheSameSize)
+{
+    using engine::SampleBuffer;
+    SampleBuffer::ReleaseParked();
+    const size_t big = size_t(3) << 20; // floats: 12 MiB, above the mapping threshold
+    const float* first = nullptr;
+    {
+        auto a = SampleBuffer::Uninitialized(big);
+        first = a.data();
+        for (size_t i = 0; i < big; i += 1024)
+            a.data()[i] = float(i);
+        SampleBuffer moved = std::move(a);
+        EXPECT_EQ(a.size(), 0u);
+        EXPECT_EQ(moved.data(), first);
+    }
+    {
+        auto other = SampleBuffer::Uninitialized(big / 2);
+        EXPECT_NE(other.data(), first);
+        other.data()[big / 2 - 1] = 1.0f; // the whole span is writable
+    }
+    // The half-size one is parked now, so the first is gone; park the full size again.
+    { auto again = SampleBuffer::Uninitialized(big); first = again.data(); }
+    auto reused = SampleBuffer::Uninitialized(big);
+    EXPECT_EQ(reused.data(), first);
+    EXPECT_EQ(reused.size(), big);
+    SampleBuffer::ReleaseParked();
+
+    auto small = SampleBuffer::Uninitialized(10);
+    EXPECT_EQ(small.size(), 10u);
+    auto empty = SampleBuffer::Uninitialized(0);
+    EXPECT_EQ(empty.size(), 0u);
+}
+
+TEST(SampleBufferTest, AClipOverDecodedStorageReadsBackAndFreesOnDestroy)
+{
+    auto storage = engine::SampleBuffer::Uninitialized(size_t(1) << 19); // mapped
+    for (size_t i = 0; i < storage.size(); ++i)
+        storage.data()[i] = float(i % 7);
+    auto clip = AudioClip::Create("d", 2, 8000, std::move(storage));
+    EXPECT_EQ(clip->samples(), 1 << 18);
+    float out[4] = {};
+    EXPECT_EQ(clip->GetData(out, 3), 4u);
+    EXPECT_EQ(std::vector<float>(out, out + 4), (std::vector<float>{6, 0, 1, 2}));
+    EXPECT_THROW(AudioClip::Create("odd", 3, 8000, engine::SampleBuffer::Uninitialized(4)),
+        std::invalid_argument);
+    engine::Object::Destroy(clip);
+    EXPECT_TRUE(clip->data().empty());
+}
