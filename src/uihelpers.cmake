@@ -3,4 +3,4 @@ tessary_library(tessary_uihelpers
     SOURCES
         ${CMAKE_CURRENT_SOURCE_DIR}/Framework/Extension/UnityEngineObjectExtention.cpp
         ${CMAKE_CURRENT_SOURCE_DIR}/Framework/UI/UIMatchContentSize.cpp
-    DEPS tessary_ui)
+    DEPS tessary_ui tessary_tween)

@@ -241,3 +241,49 @@ TEST(UiHelpersTest, AThousandRequestsGiveOneRefitAndAMissingTargetWarns)
     EXPECT_EQ(log.count(LogType::Warning), 2u);
     EXPECT_TRUE(log.contains("no layout rect can be found at ''"));
 }
+
+TEST(UiHelpersTest, BezierMovesFollowTheCurveAndOutliveTheirRectangle)
+{
+    CanvasWorld w;
+    struct Case
+    {
+        const char* name;
+        bool local;
+    } cases[] = {{"anchor", false}, {"local", true}};
+    for (const auto& k : cases)
+    {
+        SCOPED_TRACE(k.name);
+        auto go = w.Rect(k.name, {0, 0}, {10, 10});
+        LayoutRect* r = RectOf(go);
+        r->set_localPosition({0, 0, 7});
+        Tween move = k.local ? U::DOBezierLocalMove(r, {100, 0}, {100, 100}, 1)
+                             : U::DOBezierAnchorMove(r, {100, 0}, {100, 100}, 1);
+        ASSERT_TRUE(move.IsActive());
+        move.SetEase(Ease::Linear); // the handle chains: t follows time
+        w.engine.Step(0.0f);        // the tween starts
+        w.engine.Step(0.25f);
+        w.engine.Step(0.25f);
+        const Vector2 at = k.local ? Vector2{r->localPosition().x, r->localPosition().y} : r->anchoredPosition();
+        EXPECT_NEAR(at.x, 75, 1e-3);
+        EXPECT_NEAR(at.y, 25, 1e-3);
+        if (k.local)
+            EXPECT_EQ(r->localPosition().z, 0) << "the local move flattens z";
+        else
+            EXPECT_EQ(r->localPosition().z, 7) << "the anchored move keeps z";
+        // Destroyed midway: nothing more is written and the tween runs to its end.
+        Object::DestroyImmediate(go);
+        w.engine.Step(0.25f);
+        EXPECT_TRUE(move.IsActive());
+        EXPECT_NEAR(r->anchoredPosition().x, 75, 1e-3);
+        w.engine.Step(0.3f);
+        EXPECT_FALSE(move.IsActive());
+    }
+    // The default ease runs it to the end point.
+    auto go = w.Rect("ends", {5, 5}, {10, 10});
+    Tween move = U::DOBezierAnchorMove(RectOf(go), {0, 50}, {-20, 30}, 0.2f);
+    for (int i = 0; i < 5; ++i)
+        w.engine.Step(0.1f);
+    EXPECT_FALSE(move.IsActive());
+    EXPECT_EQ(RectOf(go)->anchoredPosition(), (Vector2{-20, 30}));
+    EXPECT_THROW(U::DOBezierLocalMove(nullptr, {}, {}, 1), std::invalid_argument);
+}

@@ -227,4 +227,62 @@ std::shared_ptr<InstantiateOperation> UnityEngineObjectExtention::InstantiateAsy
     return engine::InstantiateAsync(original, count, parent);
 }
 
+namespace {
+
+// The one record a Bezier move keeps while its tween lives.
+struct BezierMove
+{
+    std::weak_ptr<LayoutRect> rect;
+    Vector2 start, control, end;
+    bool local;
+
+    void operator()(float t) const
+    {
+        auto r = rect.lock();
+        if (!r || !r->IsAlive())
+            return;
+        const float u = 1 - t;
+        const Vector2 p{u * u * start.x + 2 * t * u * control.x + t * t * end.x,
+            u * u * start.y + 2 * t * u * control.y + t * t * end.y};
+        if (local)
+            r->set_localPosition({p.x, p.y, 0});
+        else
+            r->set_anchoredPosition(p);
+    }
+};
+
+engine::Tween StartBezier(const char* what, LayoutRect* r, Vector2 control, Vector2 end, float duration,
+    bool local)
+{
+    LayoutRect& rect = R(r, what);
+    BezierMove move;
+    move.rect = std::static_pointer_cast<LayoutRect>(rect.shared_from_this());
+    if (local)
+    {
+        const engine::Vector3 p = rect.localPosition();
+        move.start = {p.x, p.y};
+    }
+    else
+        move.start = rect.anchoredPosition();
+    move.control = control;
+    move.end = end;
+    move.local = local;
+    // No tween target: the tween outlives a destroyed rectangle, as its scripts expect.
+    return engine::Tweens::To([] { return 0.0f; }, std::move(move), 1.0f, duration);
+}
+
+} // namespace
+
+engine::Tween UnityEngineObjectExtention::DOBezierAnchorMove(LayoutRect* r, Vector2 control, Vector2 end,
+    float duration)
+{
+    return StartBezier("DOBezierAnchorMove", r, control, end, duration, false);
+}
+
+engine::Tween UnityEngineObjectExtention::DOBezierLocalMove(LayoutRect* r, Vector2 control, Vector2 end,
+    float duration)
+{
+    return StartBezier("DOBezierLocalMove", r, control, end, duration, true);
+}
+
 } // namespace tessary

@@ -15,6 +15,7 @@
 #include "engine/Input.h"
 #include "engine/Instantiate.h"
 #include "engine/Math.h"
+#include "tween/Tween.h"
 
 namespace engine {
 class GameObject;
@@ -86,6 +87,14 @@ public:
     // Sets the layer of the object and of its descendants active in the hierarchy; nothing
     // for a null, destroyed or inactive object.
     static void SetLayer(engine::GameObject* go, int layer);
+    // Quadratic Bezier moves of the anchored position, or of the local position (z set to 0),
+    // from where the rectangle is now through `control` to `end`: a float tween from 0 to 1
+    // over `duration` with the tween layer's defaults, returned for chaining. The move holds
+    // the rectangle weakly: once it is destroyed the steps write nothing and the tween runs on.
+    static engine::Tween DOBezierAnchorMove(engine::LayoutRect* r, engine::Vector2 control,
+        engine::Vector2 end, float duration);
+    static engine::Tween DOBezierLocalMove(engine::LayoutRect* r, engine::Vector2 control,
+        engine::Vector2 end, float duration);
     static std::shared_ptr<engine::InstantiateOperation> InstantiateAsync(
         const std::shared_ptr<engine::GameObject>& original, int count, engine::Transform* parent = nullptr);
 };

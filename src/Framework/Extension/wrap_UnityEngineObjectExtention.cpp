@@ -2,9 +2,11 @@
 // the engine classes their first argument names: Engine.Transform (SetPositionX,
 // SetLocalRotationZ...), Engine.LayoutRect (SetAnchoredPosition, GetAnchoredPosition...),
 // Engine.Image (SetColorA, SetFillAmount...) and Engine.Vector2 (Argument, Cross).
-// Out parameters come back as extra results: local x, y = r:GetAnchoredPosition().
+// Out parameters come back as extra results: local x, y = r:GetAnchoredPosition(). The
+// Bezier moves return their Engine.Tween handle.
 #include "Framework/Extension/UnityEngineObjectExtention.h"
 #include "lua/Lua.h"
+#include "tween/Tween.h"
 #include "render/Camera.h"
 #include "ui/Canvas.h"
 #include "ui/Image.h"
@@ -98,6 +100,8 @@ LUA_BINDINGS(UnityEngineObjectExtention)
         .Static("SetColorA", &U::SetColorA)
         .Static("ForceRebuildLayoutImmediate", &U::ForceRebuildLayoutImmediate)
         .Static("SetLayer", &U::SetLayer)
+        .Static("DOBezierAnchorMove", &U::DOBezierAnchorMove)
+        .Static("DOBezierLocalMove", &U::DOBezierLocalMove)
         .Static("InstantiateAsync", &U::InstantiateAsync, lua::Defaults(static_cast<Transform*>(nullptr)));
 
     auto onTransform = [](void (*f)(Transform*, float)) {
@@ -144,7 +148,11 @@ LUA_BINDINGS(UnityEngineObjectExtention)
         .Method("SetAnchorMax", [](LayoutRect& r, float x, float y) { U::SetAnchorMax(&r, x, y); })
         .Method("SetSizeDelta", [](LayoutRect& r, float x, float y) { U::SetSizeDelta(&r, x, y); })
         .Method("GetRectWidth", [](LayoutRect& r) { return U::GetRectWidth(&r); })
-        .Method("ForceRebuildLayoutImmediate", [](LayoutRect& r) { U::ForceRebuildLayoutImmediate(&r); });
+        .Method("ForceRebuildLayoutImmediate", [](LayoutRect& r) { U::ForceRebuildLayoutImmediate(&r); })
+        .Method("DOBezierAnchorMove",
+            [](LayoutRect& r, engine::Vector2 c, engine::Vector2 e, float d) { return U::DOBezierAnchorMove(&r, c, e, d); })
+        .Method("DOBezierLocalMove",
+            [](LayoutRect& r, engine::Vector2 c, engine::Vector2 e, float d) { return U::DOBezierLocalMove(&r, c, e, d); });
 
     auto onImage = [](void (*f)(Image*, float)) { return [f](Image& i, float v) { f(&i, v); }; };
     lua::Class<Image, engine::MaskableGraphic>(L, "Engine.Image")

@@ -166,4 +166,24 @@ function checks.sceneObjectHelpers()
     Engine.Object.Destroy(root)
 end
 
+function checks.bezierMoves()
+    local root = canvas("Ui.bezier")
+    local _, a = rect("Ui.bezierAnchor", root, 0, 0, 10, 10)
+    local _, l = rect("Ui.bezierLocal", root, 0, 0, 10, 10)
+    l.localPosition = Engine.Vector3(0, 0, 5)
+    local ends = 0
+    local ta = a:DOBezierAnchorMove(Engine.Vector2(100, 0), Engine.Vector2(100, 100), 0.1)
+        :OnComplete(function() ends = ends + 1 end)
+    local tl = Native.UnityEngineObjectExtention.DOBezierLocalMove(l, Engine.Vector2(0, 50),
+        Engine.Vector2(-40, 20), 0.1):OnComplete(function() ends = ends + 1 end)
+    assert(ta:IsActive() and tl:IsActive(), "both moves run")
+    t.waitUntil(function() return ends == 2 end, 200, "both moves end")
+    near(a.anchoredPosition.x, 100, "anchored end x")
+    near(a.anchoredPosition.y, 100, "anchored end y")
+    near(l.localPosition.x, -40, "local end x")
+    near(l.localPosition.y, 20, "local end y")
+    t.eq(l.localPosition.z, 0, "the local move flattens z")
+    Engine.Object.Destroy(root)
+end
+
 return checks
