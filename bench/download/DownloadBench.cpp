@@ -7,10 +7,9 @@
 //
 // Counters: ratio_to_floor (time per download / the floor's, measured earlier in the same
 // run) and peak_rss_MiB (the process's peak resident memory during the download, above
-// what it held when the download started). The frame loop runs without sleeping, so the
-// ratio shows the cost of the engine layer and the routine, not of a frame rate. The
-// engine receives on its network thread while the routine writes on the main thread; the
-// floor does both on one thread, so a ratio below 1 is expected.
+// what it held when the download started). The frame loop is paced at the frame rate in
+// the benchmark's argument (60 and 10 frames a second), as a game's would be: the network
+// thread receives and writes the file, the frames only see progress and completion.
 #include <benchmark/benchmark.h>
 #include <curl/curl.h>
 #include <malloc.h>
@@ -19,6 +18,7 @@
 #include <cstdio>
 #include <fstream>
 #include <string>
+#include <thread>
 
 #include "Framework/Singleton/SingletonManager.h"
 #include "Framework/Utils/DownloadManager.h"
@@ -149,8 +149,14 @@ void BM_Download(benchmark::State& state)
         dm->StartCoroutine(Resumable
                                ? dm->DownloadWithBreakPoint(f.url, f.path, size, onDone, nullptr)
                                : dm->DownloadFile(f.url, f.path, size, "", onDone, nullptr));
+        const auto frame = std::chrono::nanoseconds(1000000000 / state.range(0));
+        auto next = std::chrono::steady_clock::now();
         while (!done)
+        {
             engine.Step();
+            next += frame;
+            std::this_thread::sleep_until(next);
+        }
         return ok;
     };
     download(); // warm-up, as for the floor
@@ -183,5 +189,5 @@ void BM_DownloadWithBreakPoint(benchmark::State& state)
 } // namespace
 
 BENCHMARK(BM_Floor_CurlToFile)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
-BENCHMARK(BM_DownloadFile)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
-BENCHMARK(BM_DownloadWithBreakPoint)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
+BENCHMARK(BM_DownloadFile)->Arg(60)->Arg(10)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
+BENCHMARK(BM_DownloadWithBreakPoint)->Arg(60)->Arg(10)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);

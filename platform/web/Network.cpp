@@ -139,6 +139,9 @@ struct Job
     // transfer paused (curl hands the same bytes again after the pause).
     bool Deliver(const char* data, size_t n, bool mayRefuse)
     {
+        std::lock_guard sinkLock(t->sinkMutex);
+        if (t->sink)
+            return Sink(data, n);
         std::lock_guard lock(t->mutex);
         if (mayRefuse && t->incoming.size() >= kPollBacklogLimit)
         {
@@ -156,6 +159,37 @@ struct Job
             in.reserve(std::max(cap, in.size() + n));
         }
         in.append(data, n);
+        return true;
+    }
+
+    // Hands bytes to the transfer's sink (sinkMutex held). A sink that throws fails the
+    // transfer: false, and `failed` is set.
+    bool Sink(const char* data, size_t n)
+    {
+        std::exception_ptr failure;
+        std::string what;
+        try
+        {
+            t->sink->Write(data, n);
+        }
+        catch (const std::exception& e)
+        {
+            failure = std::current_exception();
+            what = e.what();
+        }
+        catch (...)
+        {
+            failure = std::current_exception();
+            what = "the body sink failed";
+        }
+        std::lock_guard lock(t->mutex);
+        if (failure)
+        {
+            t->sinkFailure = failure;
+            Fail(Result::DataProcessingError, what);
+            return false;
+        }
+        t->sunk += n;
         return true;
     }
 
@@ -264,7 +298,7 @@ size_t OnBody(char* data, size_t size, size_t n, void* user)
     if (!job.published)
         job.PublishFromCurl();
     if (!job.Deliver(data, size * n, true))
-        return CURL_WRITEFUNC_PAUSE;
+        return job.failed ? 0 : CURL_WRITEFUNC_PAUSE;
     return size * n;
 }
 
@@ -539,14 +573,15 @@ struct Network::Impl
             }
             slice.resize(kArchiveSlice);
             zip_int64_t n = zip_fread(job.entry, slice.data(), slice.size());
-            if (n > 0)
+            if (n > 0 && job.Deliver(slice.data(), size_t(n), false))
             {
-                job.Deliver(slice.data(), size_t(n), false);
                 more = true;
                 ++it;
                 continue;
             }
-            if (n < 0)
+            if (job.failed) // the sink threw
+                job.Finish(Result::DataProcessingError, {});
+            else if (n < 0)
                 job.Finish(Result::DataProcessingError, std::string("cannot read archive entry: ") +
                                                             zip_file_strerror(job.entry));
             else

@@ -3,6 +3,7 @@
 // the network thread, and the network thread itself.
 #include <cstddef>
 #include <cstdint>
+#include <exception>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -26,6 +27,10 @@ struct Transfer
     std::string caFile; // tests only: replaces the system's CA store
     double stallSeconds = 0; // 0: no stall check
 
+    // Held while the sink writes; taken before `mutex` when both are.
+    std::mutex sinkMutex;
+    std::shared_ptr<BodySink> sink; // guarded by sinkMutex
+
     std::mutex mutex;
     // Guarded by `mutex`: written by the network thread, taken over by WebRequest::Poll.
     std::string incoming; // body bytes not yet polled
@@ -34,6 +39,8 @@ struct Transfer
     std::vector<std::pair<std::string, std::string>> responseHeaders;
     uint64_t headersVersion = 0; // counts publications of responseHeaders
     int64_t contentLength = -1;
+    uint64_t sunk = 0;                // body bytes the sink took
+    std::exception_ptr sinkFailure;   // what the sink threw
     bool finished = false; // set after the last body bytes were added
     WebRequest::Result result = WebRequest::Result::InProgress;
     std::string error;

@@ -71,6 +71,22 @@ std::shared_ptr<Poller> CurrentPoller()
     return p;
 }
 
+std::string What(const std::exception_ptr& failure)
+{
+    try
+    {
+        std::rethrow_exception(failure);
+    }
+    catch (const std::exception& e)
+    {
+        return e.what();
+    }
+    catch (...)
+    {
+        return "the body sink failed";
+    }
+}
+
 } // namespace
 
 namespace {
@@ -112,8 +128,67 @@ std::shared_ptr<WebRequest> WebRequest::Get(std::string url)
 
 WebRequest::~WebRequest()
 {
+    detachSink();
     if (m_transfer && m_network)
         m_network->Cancel(std::move(m_transfer));
+}
+
+void WebRequest::detachSink()
+{
+    if (!m_sink)
+        return;
+    if (m_transfer)
+    {
+        // Waits for a write in progress: after this the network thread never calls the sink.
+        std::lock_guard sinkLock(m_transfer->sinkMutex);
+        m_transfer->sink.reset();
+    }
+    m_sink.reset();
+}
+
+void WebRequest::StreamBodyTo(std::shared_ptr<BodySink> sink)
+{
+    if (!sink)
+        throw std::invalid_argument("the body sink is null");
+    if (std::exchange(m_streamed, true))
+        throw std::logic_error("the request already streams its body");
+    if (isDone())
+        return; // nothing more arrives
+    m_sink = std::move(sink);
+    if (!m_transfer)
+        return; // not sent yet: SendWebRequest hands it over
+    Transfer& t = *m_transfer;
+    std::lock_guard sinkLock(t.sinkMutex);
+    std::string waiting;
+    bool resume = false;
+    {
+        std::lock_guard lock(t.mutex);
+        waiting.swap(t.incoming);
+        resume = std::exchange(t.paused, false) && !t.finished;
+    }
+    if (!waiting.empty())
+    {
+        try
+        {
+            m_sink->Write(waiting.data(), waiting.size());
+        }
+        catch (...)
+        {
+            m_sinkFailure = std::current_exception();
+            m_sink.reset();
+            if (m_network)
+                m_network->Cancel(std::move(m_transfer));
+            m_transfer.reset();
+            finish(Result::DataProcessingError, What(m_sinkFailure));
+            return;
+        }
+        std::lock_guard lock(t.mutex);
+        t.sunk += waiting.size();
+        m_sunk = t.sunk;
+    }
+    t.sink = m_sink;
+    if (resume && m_network)
+        m_network->Resume(m_transfer);
 }
 
 void WebRequest::SetRequestHeader(const std::string& name, const std::string& value)
@@ -168,6 +243,7 @@ std::shared_ptr<WebRequest> WebRequest::SendWebRequest()
         t->handler = m_handler;
     t->caFile = TestCaFile();
     t->stallSeconds = m_stallTimeout;
+    t->sink = m_sink;
     m_network = web_detail::Network::Get();
     m_network->Start(t);
     m_transfer = std::move(t);
@@ -178,6 +254,7 @@ void WebRequest::Abort()
 {
     if (!m_transfer)
         return;
+    detachSink();
     if (m_network)
         m_network->Cancel(m_transfer);
     m_transfer.reset();
@@ -208,6 +285,9 @@ void WebRequest::Poll()
         else
             m_spare.swap(t.incoming);
         resume = std::exchange(t.paused, false);
+        m_sunk = t.sunk;
+        if (t.sinkFailure)
+            m_sinkFailure = t.sinkFailure;
         finished = t.finished;
         result = t.result;
         error = t.error;
@@ -232,6 +312,7 @@ void WebRequest::Poll()
         SetProgress(float(double(downloadedBytes()) / double(m_contentLength)));
     if (finished)
     {
+        detachSink();
         m_transfer.reset();
         finish(result, std::move(error));
     }

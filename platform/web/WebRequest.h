@@ -32,8 +32,12 @@
 // fails with "transfer stalled for N s", so a server that stops sending ends the request.
 // Time while the network thread has stopped reading (see above) does not count.
 //
+// A request can stream its body instead (StreamBodyTo): the network thread hands the bytes to a
+// sink as they arrive, so a download to a file runs at the network's pace, not the frame rate's.
+//
 // Releasing the last reference to a request that is still running cancels its transfer.
 #include <cstdint>
+#include <exception>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -49,6 +53,15 @@ namespace web_detail {
 struct Transfer;
 class Network;
 } // namespace web_detail
+
+// Takes a request's body bytes on the network thread (see WebRequest::StreamBodyTo).
+class BodySink
+{
+public:
+    virtual ~BodySink() = default;
+    // Called on one thread at a time, in body order. An exception fails the request.
+    virtual void Write(const char* data, size_t size) = 0;
+};
 
 class WebRequest : public AsyncOperation, public std::enable_shared_from_this<WebRequest>
 {
@@ -106,7 +119,7 @@ public:
     int64_t contentLength() const { return m_contentLength; }
 
     // Body bytes received so far, counted from the start of the body.
-    uint64_t downloadedBytes() const { return m_bodyOffset + m_body.size(); }
+    uint64_t downloadedBytes() const { return m_bodyOffset + m_body.size() + m_sunk; }
     // The bytes still held: body bytes from bodyOffset() on.
     std::string_view body() const { return m_body; }
     uint64_t bodyOffset() const { return m_bodyOffset; }
@@ -116,6 +129,17 @@ public:
     // memory flat this way). downloadedBytes() is unchanged.
     void DiscardBodyBefore(uint64_t offset);
 
+    // Body bytes not yet taken by a poll go to `sink` from now on, written on the network
+    // thread as they arrive, and no longer collect in body(); downloadedBytes() counts them
+    // still. Bytes body() holds already stay there: write them out before calling this. Once
+    // the request has completed, been aborted or released, `sink` is never called again. A
+    // Write that throws fails the request (DataProcessingError with the exception's message)
+    // and sinkFailure() returns the exception. Before or after sending; main thread; once.
+    // Bytes waiting for a poll are handed over here, on the calling thread.
+    void StreamBodyTo(std::shared_ptr<BodySink> sink);
+    // What the sink threw, null when it did not; set at the poll that sees the failure.
+    std::exception_ptr sinkFailure() const { return m_sinkFailure; }
+
     // Tests only: the CA certificates (PEM file) that https requests sent afterwards trust
     // instead of the system's store. Empty restores the system store. Validation stays on.
     static void SetTestCertificateAuthorities(std::string pemFile);
@@ -123,6 +147,7 @@ public:
 private:
     explicit WebRequest(std::string url);
     void finish(Result result, std::string error);
+    void detachSink();
 
     std::string m_url;
     std::vector<std::pair<std::string, std::string>> m_headers;
@@ -141,6 +166,10 @@ private:
     std::string m_body;
     std::string m_spare; // empty; its capacity is lent to the network thread between polls
     uint64_t m_bodyOffset = 0;
+    std::shared_ptr<BodySink> m_sink;
+    bool m_streamed = false;
+    uint64_t m_sunk = 0; // body bytes the sink took, as of the last poll
+    std::exception_ptr m_sinkFailure;
 };
 
 } // namespace engine

@@ -9,6 +9,8 @@
 #include <memory>
 #include <mutex>
 #include <set>
+#include <stdexcept>
+#include <thread>
 
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
@@ -297,6 +299,94 @@ TEST_F(WebRequestTest, RoutinesAwaitTheRequestAndResumeOnALaterFrame)
     EXPECT_EQ(seen, "routine body");
     EXPECT_EQ(completions, 1);
 }
+// Collects what the network thread streams, and can fail after a given byte count.
+struct CollectingSink : engine::BodySink
+{
+    std::mutex mutex;
+    std::string bytes;
+    size_t failAfter = SIZE_MAX;
+    std::atomic<int> writes{0};
+    void Write(const char* data, size_t size) override
+    {
+        std::lock_guard lock(mutex);
+        if (bytes.size() + size > failAfter)
+            throw std::runtime_error("disk full");
+        bytes.append(data, size);
+        ++writes;
+    }
+    std::string Take()
+    {
+        std::lock_guard lock(mutex);
+        return bytes;
+    }
+};
+
+TEST_F(WebRequestTest, AStreamedBodyReachesItsSinkInOrderWhetherSetBeforeOrAfterSending)
+{
+    const size_t size = size_t(12) << 20;
+    server.Serve("/big", Resource::GeneratedOf(Mode::Range, size));
+    struct Case
+    {
+        const char* name;
+        bool before;
+    } cases[] = {{"set before sending", true}, {"set once bytes wait for a poll", false}};
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        auto sink = std::make_shared<CollectingSink>();
+        auto r = WebRequest::Get(server.Url("/big"));
+        if (c.before)
+            r->StreamBodyTo(sink);
+        r->SendWebRequest();
+        std::string held;
+        if (!c.before)
+        {
+            // Some bytes are polled into the body, more wait (the transfer pauses on them).
+            ASSERT_TRUE(StepUntil(engine, [&] { return r->downloadedBytes() > 0; }));
+            held = std::string(r->body());
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+            r->StreamBodyTo(sink);
+            EXPECT_EQ(r->body(), held); // held bytes stay for the caller
+        }
+        ASSERT_TRUE(StepUntil(engine, [&] { return r->isDone(); }, 30000));
+        EXPECT_EQ(r->result(), Result::Success);
+        EXPECT_EQ(r->downloadedBytes(), size);
+        EXPECT_EQ(r->body().size(), held.size());
+        EXPECT_TRUE(held + sink->Take() == TestHttpServer::Generated(0, size));
+        EXPECT_EQ(r->sinkFailure(), nullptr);
+        EXPECT_THROW(r->StreamBodyTo(sink), std::logic_error);
+    }
+    EXPECT_THROW(WebRequest::Get("http://127.0.0.1/")->StreamBodyTo(nullptr),
+                 std::invalid_argument);
+}
+
+TEST_F(WebRequestTest, ASinkThatThrowsFailsTheRequestAndAReleasedRequestNeverCallsIt)
+{
+    server.Serve("/big", Resource::GeneratedOf(Mode::Range, size_t(8) << 20));
+    auto sink = std::make_shared<CollectingSink>();
+    sink->failAfter = 100000;
+    auto r = WebRequest::Get(server.Url("/big"));
+    r->StreamBodyTo(sink);
+    r->SendWebRequest();
+    ASSERT_TRUE(StepUntil(engine, [&] { return r->isDone(); }, 10000));
+    EXPECT_EQ(r->result(), Result::DataProcessingError);
+    EXPECT_EQ(r->error(), "disk full");
+    ASSERT_NE(r->sinkFailure(), nullptr);
+    EXPECT_THROW(std::rethrow_exception(r->sinkFailure()), std::runtime_error);
+    EXPECT_LE(sink->Take().size(), 100000u);
+
+    server.Serve("/drip", Resource::Of(Mode::Drip, std::string(200000, 'd')).Drip(1000, 2));
+    auto slow = std::make_shared<CollectingSink>();
+    {
+        auto d = WebRequest::Get(server.Url("/drip"));
+        d->StreamBodyTo(slow);
+        d->SendWebRequest();
+        ASSERT_TRUE(StepUntil(engine, [&] { return slow->writes > 3; }));
+    }
+    int after = slow->writes;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(slow->writes, after);
+}
 
 // ---- jar:file archive reads
 
@@ -352,6 +442,27 @@ TEST_F(ArchiveTest, EntriesAreReadLikeHttpBodies)
     EXPECT_EQ(r->result(), Result::Success);
     EXPECT_EQ(r->contentLength(), int64_t(big.size()));
     EXPECT_TRUE(r->body() == big);
+}
+
+TEST_F(ArchiveTest, AnEntryCanStreamToASink)
+{
+    auto sink = std::make_shared<CollectingSink>();
+    auto r = WebRequest::Get(Jar("assets/big.bin"));
+    r->StreamBodyTo(sink);
+    r->SendWebRequest();
+    ASSERT_TRUE(StepUntil(engine, [&] { return r->isDone(); }));
+    EXPECT_EQ(r->result(), Result::Success);
+    EXPECT_TRUE(r->body().empty());
+    EXPECT_TRUE(sink->Take() == big);
+
+    auto failing = std::make_shared<CollectingSink>();
+    failing->failAfter = 1000;
+    auto f = WebRequest::Get(Jar("assets/big.bin"));
+    f->StreamBodyTo(failing);
+    f->SendWebRequest();
+    ASSERT_TRUE(StepUntil(engine, [&] { return f->isDone(); }));
+    EXPECT_EQ(f->result(), Result::DataProcessingError);
+    EXPECT_EQ(f->error(), "disk full");
 }
 
 TEST_F(ArchiveTest, MissingOrDamagedEntriesFail)

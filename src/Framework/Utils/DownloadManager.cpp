@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <exception>
 #include <filesystem>
 #include <stdexcept>
 #include <system_error>
@@ -60,8 +61,34 @@ void DeleteFile(const std::string& path)
         throw std::system_error(ec, "cannot delete " + path);
 }
 
+// Writes a request's body to a file on the network thread, digesting it when asked.
+class FileSink : public engine::BodySink
+{
+public:
+    FileSink(std::shared_ptr<FileStream> file, bool digest) : m_file(std::move(file)), m_digest(digest)
+    {
+        md5_init(&m_md5);
+    }
+    void Write(const char* data, size_t size) override
+    {
+        m_file->Write(data, size);
+        if (m_digest)
+            md5_update(&m_md5, size, reinterpret_cast<const uint8_t*>(data));
+        m_written += int64_t(size);
+    }
+    // Read once the request no longer calls the sink.
+    int64_t written() const { return m_written; }
+    md5_ctx& digest() { return m_md5; }
+
+private:
+    std::shared_ptr<FileStream> m_file;
+    bool m_digest;
+    md5_ctx m_md5;
+    int64_t m_written = 0;
+};
+
 // Writes what the request received past `written` and releases it from the request.
-int64_t Drain(WebRequest& request, FileStream& file, int64_t written, md5_ctx* digest)
+int64_t Drain(WebRequest& request, FileStream& file, int64_t written)
 {
     uint64_t received = request.downloadedBytes();
     if (received <= uint64_t(written))
@@ -69,8 +96,6 @@ int64_t Drain(WebRequest& request, FileStream& file, int64_t written, md5_ctx* d
     std::string_view body = request.body();
     body.remove_prefix(size_t(uint64_t(written) - request.bodyOffset()));
     file.Write(body.data(), body.size());
-    if (digest)
-        md5_update(digest, body.size(), reinterpret_cast<const uint8_t*>(body.data()));
     request.DiscardBodyBefore(received);
     return int64_t(received);
 }
@@ -153,6 +178,12 @@ FileStream::~FileStream()
     Close();
 }
 
+bool FileStream::isOpen() const
+{
+    std::lock_guard lock(m_mutex);
+    return m_fd >= 0;
+}
+
 void FileStream::requireOpen() const
 {
     if (m_fd < 0)
@@ -161,6 +192,7 @@ void FileStream::requireOpen() const
 
 int64_t FileStream::Length() const
 {
+    std::lock_guard lock(m_mutex);
     requireOpen();
     struct stat st;
     if (fstat(m_fd, &st) != 0)
@@ -170,6 +202,7 @@ int64_t FileStream::Length() const
 
 void FileStream::Seek(int64_t offset)
 {
+    std::lock_guard lock(m_mutex);
     requireOpen();
     if (lseek(m_fd, off_t(offset), SEEK_SET) < 0)
         throw SystemError("cannot seek in", m_path);
@@ -177,6 +210,7 @@ void FileStream::Seek(int64_t offset)
 
 void FileStream::SetLength(int64_t length)
 {
+    std::lock_guard lock(m_mutex);
     requireOpen();
     if (ftruncate(m_fd, off_t(length)) != 0)
         throw SystemError("cannot resize", m_path);
@@ -184,6 +218,7 @@ void FileStream::SetLength(int64_t length)
 
 void FileStream::Write(const char* data, size_t size)
 {
+    std::lock_guard lock(m_mutex);
     requireOpen();
     while (size > 0)
     {
@@ -199,6 +234,7 @@ void FileStream::Write(const char* data, size_t size)
 
 void FileStream::Close()
 {
+    std::lock_guard lock(m_mutex);
     if (m_fd >= 0)
         ::close(m_fd);
     m_fd = -1;
@@ -315,6 +351,8 @@ engine::Routine DownloadManager::downloadWithBreakPoint(std::shared_ptr<Download
     downloadRequest->SetRequestHeader("Range", "bytes=" + std::to_string(range) + "-");
     downloadRequest->SendWebRequest();
     int64_t downloadSize = 0;
+    int64_t written = 0; // by the main thread, before the sink took over
+    std::shared_ptr<FileSink> sink;
     bool statusSeen = false;
     bool wrongRange = false;
     int64_t wrongStart = -1;
@@ -357,9 +395,16 @@ engine::Routine DownloadManager::downloadWithBreakPoint(std::shared_ptr<Download
                 range = 0;
             }
         }
+        if (statusSeen && !sink)
+        {
+            // From here on the network thread writes; what arrived before goes first.
+            written = Drain(*downloadRequest, *reg.file, 0);
+            sink = std::make_shared<FileSink>(reg.file, false);
+            downloadRequest->StreamBodyTo(sink);
+        }
         if (downloadRequest->downloadedBytes() > uint64_t(downloadSize))
         {
-            downloadSize = Drain(*downloadRequest, *reg.file, downloadSize, nullptr);
+            downloadSize = int64_t(downloadRequest->downloadedBytes());
             Progress(progress, range + downloadSize, totalSize);
         }
         if (failed || range + downloadSize >= totalSize ||
@@ -368,15 +413,20 @@ engine::Routine DownloadManager::downloadWithBreakPoint(std::shared_ptr<Download
         co_await engine::NextFrame{};
     }
 
-    if (downloadRequest->isFailed())
+    const bool failed = downloadRequest->isFailed();
+    std::string error = downloadRequest->error();
+    std::exception_ptr writeFailure = downloadRequest->sinkFailure();
+    downloadRequest.reset(); // the sink is never called again
+    if (sink)
+        downloadSize = written + sink->written();
+    if (writeFailure)
+        std::rethrow_exception(writeFailure);
+    if (failed)
     {
-        std::string error = downloadRequest->error();
-        downloadRequest.reset();
         reg.End(); // the partial file stays for the next call to continue
         Report(done, false, error);
         co_return;
     }
-    downloadRequest.reset();
     reg.End();
     if (wrongRange)
     {
@@ -404,18 +454,17 @@ engine::Routine DownloadManager::downloadFile(std::string url, std::string path,
     auto localFileStream = FileStream::Open(path, true);
     std::string errorMsg = kUnknownError;
     auto downloadRequest = MakeRequest(url);
+    auto sink = std::make_shared<FileSink>(localFileStream, !md5.empty());
+    downloadRequest->StreamBodyTo(sink); // the network thread writes the file
     downloadRequest->SendWebRequest();
     int64_t downloadSize = 0;
-    md5_ctx digest;
-    md5_init(&digest);
     for (;;)
     {
         if (downloadRequest->isFailed())
             break;
         if (downloadRequest->downloadedBytes() > uint64_t(downloadSize))
         {
-            downloadSize = Drain(*downloadRequest, *localFileStream, downloadSize,
-                                 md5.empty() ? nullptr : &digest);
+            downloadSize = int64_t(downloadRequest->downloadedBytes());
             Progress(progress, downloadSize, totalSize);
         }
         if (downloadSize >= totalSize || downloadRequest->result() == WebRequest::Result::Success)
@@ -426,8 +475,12 @@ engine::Routine DownloadManager::downloadFile(std::string url, std::string path,
     bool failed = downloadRequest->isFailed();
     if (failed)
         errorMsg = downloadRequest->error();
-    downloadRequest.reset();
+    std::exception_ptr writeFailure = downloadRequest->sinkFailure();
+    downloadRequest.reset(); // the sink is never called again
+    downloadSize = sink->written();
     localFileStream->Close();
+    if (writeFailure)
+        std::rethrow_exception(writeFailure);
     if (failed)
     {
         Report(done, false, errorMsg); // what was written stays; the next call starts over
@@ -443,7 +496,7 @@ engine::Routine DownloadManager::downloadFile(std::string url, std::string path,
     if (failure.empty() && !md5.empty())
     {
         uint8_t sum[MD5_DIGEST_SIZE];
-        md5_digest(&digest, sizeof sum, sum);
+        md5_digest(&sink->digest(), sizeof sum, sum);
         std::string actual = Hex(sum, sizeof sum);
         if (actual != Lower(md5))
         {

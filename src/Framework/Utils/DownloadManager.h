@@ -30,6 +30,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <string>
 
 #include "Framework/Singleton/MonoSingleton.h"
@@ -57,6 +58,8 @@ public:
 
     // A file open for reading and writing. Every operation on a closed file throws
     // std::runtime_error; failed system calls throw std::system_error naming the path.
+    // The network thread writes a download's file while the main thread may close it, so
+    // the operations are serialised.
     class FileStream
     {
     public:
@@ -67,7 +70,7 @@ public:
         FileStream& operator=(const FileStream&) = delete;
 
         const std::string& path() const { return m_path; }
-        bool isOpen() const { return m_fd >= 0; }
+        bool isOpen() const;
         int64_t Length() const;
         void Seek(int64_t offset);
         void SetLength(int64_t length);
@@ -79,7 +82,8 @@ public:
         FileStream(std::string path, int fd) : m_path(std::move(path)), m_fd(fd) {}
         void requireOpen() const;
         std::string m_path;
-        int m_fd = -1;
+        mutable std::mutex m_mutex;
+        int m_fd = -1; // guarded by m_mutex
     };
 
     engine::Routine SimpleDownload(std::string url, std::string path,
