@@ -7,5 +7,8 @@ LUA_BINDINGS(Collider2D)
     lua::Class<Collider2D, engine::Component>(L, "Engine.Collider2D")
         .Field("isTrigger", &Collider2D::isTrigger)
         .Field("offset", &Collider2D::offset)
-        .Field("size", &Collider2D::size);
+        .Field("size", &Collider2D::size)
+        .Method("OverlapPoint", &Collider2D::OverlapPoint);
+    lua::Class<engine::PolygonCollider2D, Collider2D>(L, "Engine.PolygonCollider2D")
+        .Field("points", &engine::PolygonCollider2D::points);
 }

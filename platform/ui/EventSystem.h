@@ -26,7 +26,8 @@ namespace engine {
 class Camera;
 class Graphic;
 
-class PointerEvent
+// Shared by the event system (one per pointer id); holders may keep a weak reference.
+class PointerEvent : public std::enable_shared_from_this<PointerEvent>
 {
 public:
     int pointerId = 0;

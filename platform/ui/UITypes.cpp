@@ -238,6 +238,16 @@ void ReadSelectable(Selectable& sel, const Json& s, const SceneRefResolver& reso
 
 } // namespace
 
+void uisettings::ReadGraphicSettings(Graphic& g, const Json& s)
+{
+    ReadGraphic(g, s);
+}
+
+void uisettings::ReadSelectableSettings(Selectable& sel, const Json& s, const SceneRefResolver& resolve)
+{
+    ReadSelectable(sel, s, resolve);
+}
+
 void RegisterUITypes()
 {
     Register<LayoutRect>("LayoutRect", [](LayoutRect& r, const Json& s, const SceneRefResolver&) {

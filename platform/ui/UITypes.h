@@ -5,9 +5,13 @@
 // logs it and the component keeps its defaults for the rest).
 #include <nlohmann/json.hpp>
 
+#include "engine/ClassRegistry.h"
 #include "engine/Math.h"
 
 namespace engine {
+
+class Graphic;
+class Selectable;
 
 void RegisterUITypes();
 
@@ -23,6 +27,10 @@ bool Vec2(const Json& s, const char* key, Vector2& out);
 bool RectValue(const Json& s, const char* key, Rect& out);
 bool ColorValue(const Json& s, const char* key, Color& out);
 bool Name(const Json& s, const char* key, std::string& out);
+// The readers of the types above, for types built on them elsewhere: a graphic's "color"
+// and "raycastTarget"; a selectable's "interactable", "colors" and "targetGraphic".
+void ReadGraphicSettings(Graphic& g, const Json& s);
+void ReadSelectableSettings(Selectable& sel, const Json& s, const SceneRefResolver& resolve);
 
 } // namespace uisettings
 
