@@ -1,6 +1,16 @@
 #include "lua/Lua.h"
 #include "physics2d/Physics2D.h"
 
+namespace {
+
+// The scene types, also for scripts adding colliders by class.
+[[maybe_unused]] const bool kRegistered = [] {
+    engine::Physics2D::RegisterTypes();
+    return true;
+}();
+
+} // namespace
+
 LUA_BINDINGS(Collider2D)
 {
     using engine::Collider2D;
