@@ -6,4 +6,4 @@ tessary_library(tessary_scriptwidgets
         ${CMAKE_CURRENT_SOURCE_DIR}/Framework/UI/ScriptWidgetTypes.cpp
         ${CMAKE_CURRENT_SOURCE_DIR}/Framework/UI/UIGuideEvent.cpp
         ${CMAKE_CURRENT_SOURCE_DIR}/Framework/UI/UITableView.cpp
-    DEPS tessary_scripthost tessary_ui tessary_core)
+    DEPS tessary_scripthost tessary_ui tessary_widgets tessary_core)

@@ -6,4 +6,4 @@ tessary_lua_bindings(tessary_scriptwidgets_lua
         ${CMAKE_CURRENT_SOURCE_DIR}/Framework/UI/wrap_ScriptBoundWidgets.cpp
         ${CMAKE_CURRENT_SOURCE_DIR}/Framework/UI/wrap_UIGuideEvent.cpp
         ${CMAKE_CURRENT_SOURCE_DIR}/Framework/UI/wrap_UITableView.cpp
-    DEPS tessary_scriptwidgets tessary_scripthost_lua tessary_ui_lua)
+    DEPS tessary_scriptwidgets tessary_scripthost_lua tessary_ui_lua tessary_widgets_lua)

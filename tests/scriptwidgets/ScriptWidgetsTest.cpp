@@ -9,6 +9,7 @@
 #include "Framework/Attributes/LuaEnumAttribute.h"
 #include "Framework/UI/ScriptBoundWidgets.h"
 #include "Framework/UI/UIGuideEvent.h"
+#include "Framework/UI/UIPointerListener.h"
 #include "Framework/UI/UITableView.h"
 #include "HostEnv.h"
 #include "ui/LayoutRect.h"
@@ -92,13 +93,15 @@ TEST_F(Widgets, EachWidgetLoadsItsDefaultOrAuthoredScriptByItsOwnRule)
             EXPECT_EQ(w->GetDefaultLuaScript(), k.defaultScript);
         }
     }
-    // The touch blocker reads DefaultScriptFile at creation.
+    // The touch blocker reads DefaultScriptFile at creation and brings its pointer listener.
     UISwallowTouch::DefaultScriptFile = "Other/Touch.lua";
     Run("woke = {}");
     auto touch = Make<UISwallowTouch>("Authored.lua");
     UISwallowTouch::DefaultScriptFile = "Framework/EngineExt/UISwallowTouch.lua";
     EXPECT_EQ(Woke(), "Other/Touch.lua");
     EXPECT_EQ(touch->scriptFile, "Other/Touch.lua");
+    auto added = engine::GameObject::Create("touch")->AddComponent<UISwallowTouch>();
+    EXPECT_TRUE(added->gameObject()->GetComponent<UIPointerListener>());
 }
 
 TEST_F(Widgets, TableViewForwardsPointerEventsAndOffersAlignmentByScrollDirection)

@@ -1,5 +1,7 @@
 #include "Framework/UI/ScriptBoundWidgets.h"
 
+#include "Framework/UI/UIPointerListener.h"
+
 
 namespace tessary {
 
@@ -23,6 +25,11 @@ void UISwallowTouch::Awake()
 {
     scriptFile = DefaultScriptFile;
     LuaBehaviour::Awake();
+}
+
+void UISwallowTouch::RequiredComponents(std::vector<engine::RequiredComponent>& out) const
+{
+    Require<UIPointerListener>(out);
 }
 
 } // namespace tessary

@@ -34,7 +34,7 @@ public:
     void Awake() override;
 };
 
-// Blocks touches through its script.
+// Blocks touches through its script, which drives the UIPointerListener it requires.
 class UISwallowTouch : public LuaBehaviour
 {
 public:
@@ -42,6 +42,7 @@ public:
 
     std::string GetDefaultLuaScript() override { return DefaultScriptFile; }
     void Awake() override;
+    void RequiredComponents(std::vector<engine::RequiredComponent>& out) const override;
 };
 
 class LazyLoadNode : public LuaBehaviour

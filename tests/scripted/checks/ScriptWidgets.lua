@@ -115,6 +115,8 @@ function checks.widgetsLoadTheirStandInScripts(ctx)
         t.eq(StandIns[w], made[w], w .. " loaded its default script")
         made[#made + 1] = go
     end
+    assert(made.UISwallowTouch.gameObject:GetComponent(Native.UIPointerListener) ~= nil,
+        "the touch blocker brings its pointer listener")
     t.eq(made.UITabButton.defaultPageIndex, 1, "defaultPageIndex")
     -- The lazy node and the skeleton loader load only what is authored.
     for _, w in ipairs({ "LazyLoadNode", "UISpineAsync" }) do
