@@ -7,4 +7,6 @@ tessary_library(tessary_widgets
         ${CMAKE_CURRENT_SOURCE_DIR}/Framework/UI/UILink.cpp
         ${CMAKE_CURRENT_SOURCE_DIR}/Framework/UI/UINestedScrollRect.cpp
         ${CMAKE_CURRENT_SOURCE_DIR}/Framework/UI/UIPointerListener.cpp
-    DEPS tessary_ui tessary_physics2d tessary_scripthost tessary_boot tessary_uihelpers)
+        ${CMAKE_CURRENT_SOURCE_DIR}/Framework/UI/UISafeAreaNode.cpp
+    DEPS tessary_ui tessary_physics2d tessary_scripthost tessary_boot tessary_uihelpers
+        tessary_animation)

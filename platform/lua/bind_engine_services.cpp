@@ -77,6 +77,7 @@ LUA_BINDINGS(EngineServices)
         .StaticProperty("width", &Screen::width)
         .StaticProperty("height", &Screen::height)
         .StaticProperty("safeArea", &Screen::safeArea)
+        .Static("SetSafeArea", &Screen::SetSafeArea)
         .StaticProperty("refreshRate", &Screen::refreshRate)
         .StaticProperty("dpi", &Screen::dpi);
 

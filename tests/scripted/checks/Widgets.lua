@@ -1,6 +1,7 @@
 -- Pointer widgets as the game's screens use them, with pointers injected through
 -- Engine.EventSystem: a listener on a cell of a scroll view, polygon and no-draw hit areas,
--- a button tinting several graphics, nested scroll views and mesh-text links.
+-- a button tinting several graphics, nested scroll views and mesh-text links; and the
+-- safe-area and screen-adaptation nodes following Engine.Screen.
 local t = require("runner")
 local checks = {}
 
@@ -212,6 +213,91 @@ function checks.meshTextLinks(ctx)
         t.eq(env.ups, 1, "OnPointerUp reached the script")
         t.eq(called, false, "script mode never calls linkAction")
     end
+    Engine.Object.Destroy(root)
+end
+
+-- A stretched rectangle under `parent`.
+local function stretched(name, parent)
+    local go, r = rect(name, parent, 0, 0, 0, 0)
+    r.anchorMin = Engine.Vector2(0, 0)
+    r.anchorMax = Engine.Vector2(1, 1)
+    r.sizeDelta = Engine.Vector2(0, 0)
+    return go, r
+end
+
+function checks.safeAreaFollowsTheScreen(ctx)
+    if not ctx.booted then return end -- the nodes read the entry script's configuration
+    local config = Native.NativeConfigManager.Instance
+    local W, H = Engine.Screen.width, Engine.Screen.height
+    local saved = Engine.Screen.safeArea
+    local root = canvas("Widgets.safe")
+    local go, r = stretched("Widgets.safeNode", root)
+    go:SetActive(false) -- the node's creation sees the lists set below
+    local _, top = rect("Widgets.safeTop", root, 0, 0, 100, 100)
+    top.localPosition = Engine.Vector3(0, 300, 0)
+    local node = go:AddComponent(Native.UISafeAreaNode)
+    node.isStart = true
+    node.topObjectList = { top }
+    t.eq(node.isTop, true, "isTop by default")
+    go:SetActive(true)
+    t.eq(#node.initPosTop, 1, "saved at creation")
+    t.eq(node.initPosTop[1].x, 100, "the saved height")
+    coroutine.yield()
+    local s = config.SceneScaleY
+    assert(s > 0, "the scene scale is known after a start node's first frame")
+
+    Engine.Screen.SetSafeArea(Engine.Rect(0, 40, W, H - 40 - 80))
+    coroutine.yield()
+    near(r.offsetMax.y, -80 / s, "the top edge moved down")
+    near(r.offsetMin.y, 40 / s, "the bottom edge moved up")
+    near(top.sizeDelta.y, 100 + 80 / s, "the top object stretched")
+    near(top.localPosition.y, 300 + 80 / s, "and raised")
+    node.initPosBottom = {}
+    t.eq(#node.initPosBottom, 0, "saved values are writable")
+
+    -- The canvas node: children shifted by anchor, the match decision at creation.
+    local canvasGo = canvas("Widgets.safeCanvas")
+    canvasGo:SetActive(false)
+    local scaler = canvasGo:AddComponent(Engine.CanvasScaler)
+    scaler.referenceResolution = Engine.Vector2(W, H)
+    local injected = Engine.GameObject("Widgets.injected")
+    local changer = canvasGo:AddComponent(Native.UIChangeToSafeAreaNode)
+    changer.injections = { { name = "a", obj = injected }, { name = "empty" } }
+    local bottomChild, bottomRect = rect("Widgets.bottomChild", canvasGo, 0, 50, 100, 100)
+    bottomRect.anchorMin = Engine.Vector2(0.5, 0)
+    bottomRect.anchorMax = Engine.Vector2(0.5, 0)
+    local y0 = bottomRect.offsetMin.y
+    canvasGo:SetActive(true)
+    t.eq(scaler.matchWidthOrHeight, 1, "at the reference aspect: fit the height")
+    coroutine.yield()
+    near(bottomRect.offsetMin.y, y0 + 40 / s, "a bottom-anchored child raised")
+
+    Engine.Screen.SetSafeArea(saved)
+    coroutine.yield()
+    near(r.offsetMax.y, 0, "the top edge back")
+    near(top.sizeDelta.y, 100, "the top object back")
+    near(bottomRect.offsetMin.y, y0, "the child back")
+
+    -- The one-shot adaptations.
+    Engine.Screen.SetSafeArea(Engine.Rect(12, 0, W - 12, H))
+    local _, left = stretched("Widgets.left", root)
+    left.gameObject:AddComponent(Native.UIAdaptation)
+    near(left.offsetMin.x, 12, "the left edge moved by the safe area's pixels")
+    Engine.Screen.SetSafeArea(saved)
+    local bgGo, bg = rect("Widgets.bg", root, 0, 0, 10, 10)
+    bgGo:SetActive(false)
+    local fit = bgGo:AddComponent(Native.UIBGAutoChangeScale)
+    fit.designSize = Engine.Vector2(2 * W, H) -- twice as wide as the screen
+    bgGo:SetActive(true)
+    near(bg.localScale.x, 2, "a narrower screen enlarges the background")
+    fit:Execute()
+    near(bg.localScale.y, 4, "again")
+    local matcher = canvasGo:AddComponent(Native.UIAutoChangeMatchModel)
+    scaler.matchWidthOrHeight = 0
+    coroutine.yield()
+    t.eq(scaler.matchWidthOrHeight, 1, "the match model on its first frame")
+    Engine.Object.Destroy(canvasGo)
+    Engine.Object.Destroy(injected)
     Engine.Object.Destroy(root)
 end
 
