@@ -258,6 +258,16 @@ LUA_BINDINGS(EngineObjects)
             [](lua_State* S) { return GetComponentAround(S, ObjectOf(S), Where::Parent); })
         .Raw("GetComponentInChildren",
             [](lua_State* S) { return GetComponentAround(S, ObjectOf(S), Where::Children); })
+        // Calls the method by name (with an optional text) on every component of the
+        // object, as an animation event does; true when one of them has it.
+        .Method("SendMessage",
+            [](GameObject& go, const std::string& method, std::string_view text) {
+                bool taken = false;
+                for (const auto& c : go.GetComponents<Component>())
+                    taken = c->CallMethod(method, std::string(text)) || taken;
+                return taken;
+            },
+            lua::Nullable{2})
         .Property("destroyPending", &GameObject::destroyPending);
 
     lua::Class<Component, Object>(L, "Engine.Component")

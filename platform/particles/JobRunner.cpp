@@ -1,7 +1,6 @@
 #include "particles/JobRunner.h"
 
 #include <algorithm>
-#include <exception>
 #include <stdexcept>
 #include <string>
 
@@ -9,54 +8,36 @@
 
 namespace engine {
 
-struct JobHandle::Job
-{
-    JobRunner* runner = nullptr;
-    int count = 0;
-    int batchSize = 1;
-    int batches = 0;
-    std::function<void(int, int)> body;
-    std::shared_ptr<Job> dependsOn;
-    // Guarded by the runner's mutex.
-    int nextBatch = 0;
-    int batchesLeft = 0;
-    bool done = false;
-    std::exception_ptr error;
-    std::condition_variable* doneSignal = nullptr;
-    std::mutex* mutex = nullptr;
-};
+using detail::JobRecord;
 
 namespace {
-
-// Under the runner's mutex. The dependency is let go so chains of jobs do not pile up.
-void Finish(JobHandle::Job& job)
-{
-    job.done = true;
-    job.dependsOn.reset();
-    job.doneSignal->notify_all();
+constexpr int kChunk = 64; // records made at a time when the pool runs dry
 }
 
-void RunBatch(JobHandle::Job& job, int batch, std::exception_ptr& error)
+// ---- handles ---------------------------------------------------------------------------------
+
+JobHandle::JobHandle(JobRecord* job) : m_job(job)
 {
-    const int begin = batch * job.batchSize;
-    const int end = std::min(job.count, begin + job.batchSize);
-    try
-    {
-        job.body(begin, end);
-    }
-    catch (...)
-    {
-        error = std::current_exception();
-    }
+    JobRunner::AddRef(job);
 }
 
-} // namespace
+JobHandle::JobHandle(const JobHandle& o) : m_job(o.m_job)
+{
+    if (m_job)
+        JobRunner::AddRef(m_job);
+}
+
+JobHandle::~JobHandle()
+{
+    if (m_job)
+        JobRunner::Release(m_job);
+}
 
 bool JobHandle::IsCompleted() const
 {
     if (!m_job)
         return true;
-    std::lock_guard lock(*m_job->mutex);
+    std::lock_guard lock(m_job->runner->m_mutex);
     return m_job->done;
 }
 
@@ -64,37 +45,118 @@ void JobHandle::Complete()
 {
     if (!m_job)
         return;
-    Job& job = *m_job;
-    std::shared_ptr<Job> dep;
+    JobRecord& job = *m_job;
+    JobRunner& runner = *job.runner;
+    std::exception_ptr error;
+    JobHandle dep;
     {
-        std::lock_guard lock(*job.mutex);
-        dep = job.dependsOn;
+        std::lock_guard lock(runner.m_mutex);
+        if (job.dependsOn)
+            dep = JobHandle(job.dependsOn);
     }
-    if (dep)
-        JobHandle(dep).Complete();
-    std::unique_lock lock(*job.mutex);
+    try
+    {
+        dep.Complete();
+    }
+    catch (...)
+    {
+        error = std::current_exception();
+    }
+    std::unique_lock lock(runner.m_mutex);
     if (job.batches == 0 && !job.done)
-        Finish(job);
+        runner.Finish(job);
     // Help with the batches nobody has claimed yet, then wait for the rest.
     while (job.nextBatch < job.batches)
     {
         const int b = job.nextBatch++;
         lock.unlock();
-        std::exception_ptr error;
-        RunBatch(job, b, error);
+        std::exception_ptr batchError;
+        JobRunner::RunBatch(job, b, batchError);
         lock.lock();
-        if (error && !job.error)
-            job.error = error;
+        if (batchError && !job.error)
+            job.error = batchError;
         if (--job.batchesLeft == 0)
-            Finish(job);
+            runner.Finish(job);
     }
-    job.doneSignal->wait(lock, [&] { return job.done; });
-    if (job.error)
+    runner.m_wake.wait(lock, [&] { return job.done; });
+    if (!error)
+        error = std::exchange(job.error, nullptr);
+    lock.unlock();
+    if (error)
+        std::rethrow_exception(error);
+}
+
+// ---- the pool of records ------------------------------------------------------------------------
+
+void JobRunner::AddRef(JobRecord* job)
+{
+    job->refs.fetch_add(1, std::memory_order_relaxed);
+}
+
+void JobRunner::Release(JobRecord* job)
+{
+    if (job->refs.fetch_sub(1, std::memory_order_acq_rel) == 1)
+        job->runner->Recycle(job);
+}
+
+JobRecord* JobRunner::Acquire()
+{
+    std::lock_guard lock(m_poolMutex);
+    if (!m_free)
     {
-        auto e = std::exchange(job.error, nullptr);
-        lock.unlock();
-        std::rethrow_exception(e);
+        auto chunk = std::make_unique<JobRecord[]>(kChunk);
+        for (int i = 0; i < kChunk; ++i)
+        {
+            chunk[i].runner = this;
+            chunk[i].nextFree = m_free;
+            m_free = &chunk[i];
+        }
+        m_chunks.push_back(std::move(chunk));
     }
+    JobRecord* job = m_free;
+    m_free = job->nextFree;
+    job->nextFree = nullptr;
+    return job;
+}
+
+void JobRunner::Recycle(JobRecord* job)
+{
+    // A job is let go only once done, so its body and dependency are already gone.
+    std::lock_guard lock(m_poolMutex);
+    job->error = nullptr;
+    job->nextFree = m_free;
+    m_free = job;
+}
+
+// ---- running ----------------------------------------------------------------------------------
+
+void JobRunner::RunBatch(JobRecord& job, int batch, std::exception_ptr& error)
+{
+    const int begin = batch * job.batchSize;
+    const int end = int(std::min<int64_t>(job.count, int64_t(begin) + job.batchSize));
+    try
+    {
+        job.invoke(job.body, begin, end);
+    }
+    catch (...)
+    {
+        error = std::current_exception();
+    }
+}
+
+void JobRunner::Finish(JobRecord& job)
+{
+    job.done = true;
+    if (job.destroy)
+    {
+        job.destroy(job.body);
+        job.destroy = nullptr;
+    }
+    job.invoke = nullptr;
+    // The dependency is let go so chains of jobs do not pile up.
+    if (JobRecord* dep = std::exchange(job.dependsOn, nullptr))
+        Release(dep);
+    m_wake.notify_all();
 }
 
 JobRunner::JobRunner(int workers)
@@ -146,26 +208,24 @@ void JobRunner::Join()
     m_threads.clear();
 }
 
-JobHandle JobRunner::Schedule(int count, int batchSize, std::function<void(int, int)> body,
-    JobHandle dependsOn)
+JobHandle JobRunner::Submit(JobRecord* job, int count, int batchSize, JobHandle dependsOn)
 {
-    auto job = std::make_shared<JobHandle::Job>();
-    job->runner = this;
     job->count = std::max(0, count);
     job->batchSize = std::max(1, batchSize);
     job->batches = int((int64_t(job->count) + job->batchSize - 1) / job->batchSize);
     job->batchesLeft = job->batches;
-    job->body = std::move(body);
-    job->mutex = &m_mutex;
-    job->doneSignal = &m_wake;
+    job->nextBatch = 0;
+    job->done = false;
+    job->error = nullptr;
+    job->dependsOn = nullptr;
+    job->nextInQueue = nullptr;
     if (!dependsOn.IsCompleted())
-        job->dependsOn = dependsOn.m_job;
-    if (job->batches == 0 && !job->dependsOn)
     {
-        job->done = true;
-        return JobHandle(job);
+        job->dependsOn = dependsOn.m_job;
+        AddRef(job->dependsOn);
     }
-    if (m_threads.empty())
+    JobHandle handle(job);
+    if (m_threads.empty() || (job->batches == 0 && !job->dependsOn))
     {
         // Inline: everything scheduled before has already run. An error waits for Complete.
         for (int b = 0; b < job->batches; ++b)
@@ -175,32 +235,43 @@ JobHandle JobRunner::Schedule(int count, int batchSize, std::function<void(int, 
             if (error && !job->error)
                 job->error = error;
         }
+        std::lock_guard lock(m_mutex);
         job->nextBatch = job->batches;
         job->batchesLeft = 0;
-        job->done = true;
-        job->dependsOn.reset();
-        return JobHandle(job);
+        Finish(*job);
+        return handle;
     }
     {
         std::lock_guard lock(m_mutex);
         if (job->batches == 0 && job->dependsOn->done)
             Finish(*job);
         if (!job->done)
-            m_queue.push_back(job);
+        {
+            AddRef(job);
+            if (m_queueTail)
+                m_queueTail->nextInQueue = job;
+            else
+                m_queueHead = job;
+            m_queueTail = job;
+        }
     }
     m_wake.notify_all();
-    return JobHandle(job);
+    return handle;
 }
 
 void JobRunner::CompleteAll()
 {
-    std::vector<std::shared_ptr<JobHandle::Job>> pending;
+    m_pending.clear();
     {
         std::lock_guard lock(m_mutex);
-        pending.assign(m_queue.begin(), m_queue.end());
+        for (JobRecord* j = m_queueHead; j; j = j->nextInQueue)
+        {
+            AddRef(j);
+            m_pending.push_back(j);
+        }
     }
     std::exception_ptr first;
-    for (auto& j : pending)
+    for (JobRecord* j : m_pending)
     {
         try
         {
@@ -211,7 +282,9 @@ void JobRunner::CompleteAll()
             if (!first)
                 first = std::current_exception();
         }
+        Release(j);
     }
+    m_pending.clear();
     if (first)
         std::rethrow_exception(first);
 }
@@ -222,10 +295,10 @@ void JobRunner::WorkerLoop()
     while (true)
     {
         // Drop jobs whose batches are all claimed; take the first whose dependency is done.
-        std::shared_ptr<JobHandle::Job> job;
-        for (auto it = m_queue.begin(); it != m_queue.end();)
+        JobRecord* job = nullptr;
+        JobRecord* prev = nullptr;
+        for (JobRecord* j = m_queueHead; j;)
         {
-            auto& j = *it;
             const bool ready = !j->dependsOn || j->dependsOn->done;
             if (j->nextBatch >= j->batches)
             {
@@ -234,7 +307,13 @@ void JobRunner::WorkerLoop()
                     Finish(*j);
                 if (j->batches > 0 || j->done)
                 {
-                    it = m_queue.erase(it);
+                    JobRecord* next = j->nextInQueue;
+                    (prev ? prev->nextInQueue : m_queueHead) = next;
+                    if (m_queueTail == j)
+                        m_queueTail = prev;
+                    j->nextInQueue = nullptr;
+                    Release(j);
+                    j = next;
                     continue;
                 }
             }
@@ -243,7 +322,8 @@ void JobRunner::WorkerLoop()
                 job = j;
                 break;
             }
-            ++it;
+            prev = j;
+            j = j->nextInQueue;
         }
         if (!job)
         {
@@ -253,6 +333,7 @@ void JobRunner::WorkerLoop()
             continue;
         }
         const int b = job->nextBatch++;
+        AddRef(job); // the queue may drop it while the batch runs
         lock.unlock();
         std::exception_ptr error;
         RunBatch(*job, b, error);
@@ -261,6 +342,7 @@ void JobRunner::WorkerLoop()
             job->error = error;
         if (--job->batchesLeft == 0)
             Finish(*job);
+        Release(job);
     }
 }
 

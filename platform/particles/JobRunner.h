@@ -9,39 +9,77 @@
 //
 // An exception from a batch is raised by the job's Complete (the other batches still run, and
 // so do the jobs that depend on it).
-// The body must stay valid until the job completes, and must not schedule jobs itself.
+// The body is moved into the job's record (bodies up to kInlineBody bytes are kept in place,
+// so a warm runner schedules without touching the heap); it must not schedule jobs itself.
 // Schedule, Complete and set_workerCount are for one thread (the main thread); changing the
-// worker count first completes every scheduled job.
+// worker count first completes every scheduled job. Handles must not outlive their runner.
 #include <atomic>
 #include <condition_variable>
+#include <cstddef>
 #include <cstdint>
-#include <deque>
-#include <functional>
+#include <exception>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <thread>
+#include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace engine {
 
 class JobRunner;
 
+namespace detail {
+
+constexpr size_t kInlineBody = 192;
+
+// One scheduled job; records are pooled by their runner and counted by their handles.
+struct JobRecord
+{
+    JobRunner* runner = nullptr;
+    std::atomic<int> refs{0};
+    int count = 0;
+    int batchSize = 1;
+    int batches = 0;
+    alignas(std::max_align_t) unsigned char body[kInlineBody];
+    void (*invoke)(void* body, int begin, int end) = nullptr;
+    void (*destroy)(void* body) = nullptr;
+    JobRecord* dependsOn = nullptr; // a counted reference, let go when the job is done
+    // Guarded by the runner's mutex.
+    int nextBatch = 0;
+    int batchesLeft = 0;
+    bool done = false;
+    std::exception_ptr error;
+    JobRecord* nextInQueue = nullptr;
+    JobRecord* nextFree = nullptr;
+};
+
+} // namespace detail
+
 class JobHandle
 {
 public:
     JobHandle() = default;
-    bool valid() const { return bool(m_job); }
+    JobHandle(const JobHandle& o);
+    JobHandle(JobHandle&& o) noexcept : m_job(std::exchange(o.m_job, nullptr)) {}
+    JobHandle& operator=(JobHandle o) noexcept
+    {
+        std::swap(m_job, o.m_job);
+        return *this;
+    }
+    ~JobHandle();
+
+    bool valid() const { return m_job != nullptr; }
     // True for a handle of no job.
     bool IsCompleted() const;
     // Waits until the job (and so everything it depends on) has run.
     void Complete();
 
-    struct Job; // internal to the runner
-
 private:
     friend class JobRunner;
-    explicit JobHandle(std::shared_ptr<Job> job) : m_job(std::move(job)) {}
-    std::shared_ptr<Job> m_job;
+    explicit JobHandle(detail::JobRecord* job); // takes a new reference
+    detail::JobRecord* m_job = nullptr;
 };
 
 class JobRunner
@@ -58,21 +96,52 @@ public:
     static constexpr int kMaxWorkers = 64;
 
     // A batch size below 1 counts as 1; a count of 0 or less makes a job with nothing to do.
-    JobHandle Schedule(int count, int batchSize, std::function<void(int, int)> body,
-        JobHandle dependsOn = {});
+    template <class F>
+    JobHandle Schedule(int count, int batchSize, F&& body, JobHandle dependsOn = {})
+    {
+        using Body = std::decay_t<F>;
+        detail::JobRecord* job = Acquire();
+        if constexpr (sizeof(Body) <= detail::kInlineBody && alignof(Body) <= alignof(std::max_align_t))
+        {
+            new (job->body) Body(std::forward<F>(body));
+            job->invoke = [](void* b, int s, int e) { (*static_cast<Body*>(b))(s, e); };
+            job->destroy = [](void* b) { static_cast<Body*>(b)->~Body(); };
+        }
+        else
+        {
+            *reinterpret_cast<Body**>(job->body) = new Body(std::forward<F>(body));
+            job->invoke = [](void* b, int s, int e) { (**static_cast<Body**>(b))(s, e); };
+            job->destroy = [](void* b) { delete *static_cast<Body**>(b); };
+        }
+        return Submit(job, count, batchSize, std::move(dependsOn));
+    }
     void CompleteAll();
 
 private:
+    friend class JobHandle;
+    detail::JobRecord* Acquire();
+    void Recycle(detail::JobRecord* job);
+    static void AddRef(detail::JobRecord* job);
+    static void Release(detail::JobRecord* job);
+    JobHandle Submit(detail::JobRecord* job, int count, int batchSize, JobHandle dependsOn);
+    void Finish(detail::JobRecord& job); // under m_mutex
+    static void RunBatch(detail::JobRecord& job, int batch, std::exception_ptr& error);
     void WorkerLoop();
-    bool RunOneBatch(JobHandle::Job& job); // false when no batch was left
     void Start(int workers);
     void Join();
 
     std::mutex m_mutex;
     std::condition_variable m_wake;
-    std::deque<std::shared_ptr<JobHandle::Job>> m_queue; // jobs with batches left to claim
+    // Jobs with batches left to claim (each holds a reference), in scheduling order.
+    detail::JobRecord* m_queueHead = nullptr;
+    detail::JobRecord* m_queueTail = nullptr;
     std::vector<std::thread> m_threads;
     bool m_quit = false;
+
+    std::mutex m_poolMutex; // taken after m_mutex, never before it
+    detail::JobRecord* m_free = nullptr;
+    std::vector<std::unique_ptr<detail::JobRecord[]>> m_chunks;
+    std::vector<detail::JobRecord*> m_pending; // CompleteAll's list, kept for its capacity
 };
 
 // One runner per engine (made on first use); the worker count is an engine setting.

@@ -54,6 +54,24 @@ uint64_t SplitMix(uint64_t& state)
     return z ^ (z >> 31);
 }
 
+// The age after one step. The removal test and the update job both use it, so a particle
+// kept by one is never dropped by the other (the file is built without contracted
+// multiply-adds).
+inline float StepAge(float age, float inverseStartLifetime, float percentPerSecond)
+{
+    return age + inverseStartLifetime * percentPerSecond;
+}
+
+float AgeOf(float remaining, float start)
+{
+    return start > 0.0f ? (1.0f - remaining / start) * 100.0f : 100.0f;
+}
+
+float RemainingOf(float age, float start)
+{
+    return start - start * (age * 0.01f);
+}
+
 } // namespace
 
 ParticleSystem::ParticleSystem()
@@ -62,7 +80,21 @@ ParticleSystem::ParticleSystem()
     set_randomSeed(0);
 }
 
-ParticleSystem::~ParticleSystem() = default;
+ParticleSystem::~ParticleSystem()
+{
+    try
+    {
+        CompleteJobs(); // none outlive the phase; this is for a system destroyed inside it
+    }
+    catch (...)
+    {
+    }
+    m_positions.Dispose();
+    m_velocities.Dispose();
+    m_agePercent.Dispose();
+    m_inverseStartLifetimes.Dispose();
+    m_startLifetimes.Dispose();
+}
 
 ParticleSystem::ParticleSystem(const ParticleSystem& o)
     : Component(o), maxParticles(o.maxParticles), simulationSpace(o.simulationSpace),
@@ -108,8 +140,12 @@ void ParticleSystem::OnEnable()
 
 void ParticleSystem::OnDisable()
 {
+    CompleteJobs();
     if (auto* w = ParticleWorld::TryCurrent())
+    {
         std::erase(w->systems, this);
+        std::erase(w->m_stepped, this);
+    }
 }
 
 void ParticleSystem::Play()
@@ -179,8 +215,14 @@ void ParticleSystem::EnsureCapacity()
 {
     if (maxParticles < 0)
         maxParticles = 0;
-    if (int(m_particles.size()) < maxParticles)
-        m_particles.resize(size_t(maxParticles));
+    if (capacity() < maxParticles)
+    {
+        m_positions.Resize(maxParticles);
+        m_velocities.Resize(maxParticles);
+        m_agePercent.Resize(maxParticles);
+        m_inverseStartLifetimes.Resize(maxParticles);
+        m_startLifetimes.Resize(maxParticles);
+    }
     // A smaller maximum drops the newest particles.
     m_count = std::min(m_count, maxParticles);
 }
@@ -201,9 +243,39 @@ Transform* ParticleSystem::simulationTransform() const
     return transform();
 }
 
+void ParticleSystem::Store(int i, const Particle& p)
+{
+    m_positions[i] = p.position;
+    m_velocities[i] = p.velocity;
+    m_startLifetimes[i] = p.startLifetime;
+    m_inverseStartLifetimes[i] = p.startLifetime > 0.0f ? 1.0f / p.startLifetime : 0.0f;
+    m_agePercent[i] = AgeOf(p.remainingLifetime, p.startLifetime);
+}
+
+void ParticleSystem::MoveLast(int i)
+{
+    const int last = --m_count;
+    m_positions[i] = m_positions[last];
+    m_velocities[i] = m_velocities[last];
+    m_agePercent[i] = m_agePercent[last];
+    m_inverseStartLifetimes[i] = m_inverseStartLifetimes[last];
+    m_startLifetimes[i] = m_startLifetimes[last];
+}
+
+ParticleJobData ParticleSystem::jobData(int count) const
+{
+    ParticleJobData d;
+    d.positions = m_positions.Prefix(count);
+    d.velocities = m_velocities.Prefix(count);
+    d.agePercent = m_agePercent.Prefix(count);
+    d.inverseStartLifetimes = m_inverseStartLifetimes.Prefix(count);
+    d.count = std::clamp(count, 0, capacity());
+    return d;
+}
+
 void ParticleSystem::EmitOne()
 {
-    Particle& p = m_particles[size_t(m_count++)];
+    Particle p;
     // The emitter's origin in simulation space.
     Vector3 origin{};
     if (simulationSpace != ParticleSystemSimulationSpace::Local)
@@ -221,6 +293,7 @@ void ParticleSystem::EmitOne()
     p.velocity = Vector3{r * std::cos(a), r * std::sin(a), z} * startSpeed;
     p.startLifetime = startLifetime;
     p.remainingLifetime = startLifetime;
+    Store(m_count++, p);
 }
 
 int ParticleSystem::Emit(int count)
@@ -237,14 +310,21 @@ bool ParticleSystem::Emit(const Particle& p)
     EnsureCapacity();
     if (m_count >= maxParticles)
         return false;
-    m_particles[size_t(m_count++)] = p;
+    Store(m_count++, p);
     return true;
 }
 
 int ParticleSystem::GetParticles(Particle* out, int size) const
 {
     const int n = std::clamp(size, 0, m_count);
-    std::copy_n(m_particles.begin(), n, out);
+    for (int i = 0; i < n; ++i)
+    {
+        Particle& p = out[i];
+        p.position = m_positions[i];
+        p.velocity = m_velocities[i];
+        p.startLifetime = m_startLifetimes[i];
+        p.remainingLifetime = RemainingOf(m_agePercent[i], p.startLifetime);
+    }
     return n;
 }
 
@@ -256,8 +336,19 @@ int ParticleSystem::GetParticles(std::vector<Particle>& out) const
 void ParticleSystem::SetParticles(const Particle* in, int n)
 {
     EnsureCapacity();
+    const int before = m_count;
     m_count = std::clamp(n, 0, maxParticles);
-    std::copy_n(in, m_count, m_particles.begin());
+    for (int i = 0; i < m_count; ++i)
+    {
+        const Particle& p = in[i];
+        // A particle written back as it was read keeps its age to the bit.
+        const float age = m_agePercent[i];
+        const bool same = i < before && p.startLifetime == m_startLifetimes[i] &&
+                          p.remainingLifetime == RemainingOf(age, p.startLifetime);
+        Store(i, p);
+        if (same)
+            m_agePercent[i] = age;
+    }
 }
 
 void ParticleSystem::SetParticles(const std::vector<Particle>& in, int n)
@@ -265,21 +356,61 @@ void ParticleSystem::SetParticles(const std::vector<Particle>& in, int n)
     SetParticles(in.data(), std::min(n, int(in.size())));
 }
 
+int ParticleSystem::PhaseBatchSize()
+{
+    return std::max(1, ParticleWorld::Current().jobBatchSize);
+}
+
 void ParticleSystem::Simulate(float dt)
 {
+    m_inPhase = true;
+    try
+    {
+        BeginStep(dt);
+    }
+    catch (...)
+    {
+        m_inPhase = false;
+        CompleteJobs();
+        throw;
+    }
+    m_inPhase = false;
+    CompleteJobs();
+    FinishStopIfEmpty();
+}
+
+void ParticleSystem::BeginStep(float dt)
+{
     EnsureCapacity();
+    const float percentPerSecond = dt * 100.0f;
+    // Removal first: a particle whose age reaches 100 in this step is gone, and the last
+    // live particle takes its slot (to be tested there in turn).
     for (int i = 0; i < m_count;)
     {
-        Particle& p = m_particles[size_t(i)];
-        p.remainingLifetime -= dt;
-        if (!(p.remainingLifetime > 0.0f))
+        if (!(StepAge(m_agePercent[i], m_inverseStartLifetimes[i], percentPerSecond) < 100.0f))
         {
-            p = m_particles[size_t(--m_count)];
-            continue; // the moved particle is updated in this slot
+            MoveLast(i);
+            continue;
         }
-        p.position = p.position + p.velocity * dt;
         ++i;
     }
+    // The built-in update job ages and moves the survivors; emission below only writes the
+    // slots after them.
+    JobRunner& runner = CurrentJobRunner();
+    const ParticleJobData live = jobData(m_count);
+    m_lastJob = runner.Schedule(live.count, PhaseBatchSize(),
+        [live, dt, percentPerSecond](int begin, int end) {
+            Vector3* pos = live.positions.data();
+            const Vector3* vel = live.velocities.data();
+            float* age = live.agePercent.data();
+            const float* inv = live.inverseStartLifetimes.data();
+            for (int i = begin; i < end; ++i)
+            {
+                age[i] = StepAge(age[i], inv[i], percentPerSecond);
+                pos[i] = pos[i] + vel[i] * dt;
+            }
+        },
+        m_lastJob);
     if (m_playing)
     {
         const float before = m_time;
@@ -294,7 +425,18 @@ void ParticleSystem::Simulate(float dt)
                 EmitOne();
         }
     }
-    FinishStopIfEmpty();
+    if (GameObject* go = gameObject())
+        for (const auto& c : go->components())
+            if (auto* receiver = dynamic_cast<ParticleJobReceiver*>(c.get()))
+                if (c->isActiveAndEnabled())
+                    receiver->OnBuiltInUpdateJobScheduled(*this);
+}
+
+void ParticleSystem::CompleteJobs()
+{
+    JobHandle last = std::move(m_lastJob);
+    m_lastJob = JobHandle();
+    last.Complete();
 }
 
 void ParticleSystem::RegisterType()
@@ -372,24 +514,48 @@ ParticleWorld* ParticleWorld::TryCurrent()
 void ParticleWorld::RunParticlePhase()
 {
     const float dt = Time::deltaTime();
-    // A stop action may disable or destroy systems: walk a copy, skip the ones gone since.
+    // Receivers and stop actions may disable or destroy systems: walk a copy, skip the ones
+    // gone since.
     m_walk.assign(systems.begin(), systems.end());
+    m_stepped.clear();
+    auto present = [this](ParticleSystem* ps) {
+        return std::find(systems.begin(), systems.end(), ps) != systems.end();
+    };
     for (ParticleSystem* ps : m_walk)
     {
-        if (std::find(systems.begin(), systems.end(), ps) == systems.end())
-            continue;
-        if (!ps->IsAlive() || !ps->isActiveAndEnabled())
+        if (!present(ps) || !ps->IsAlive() || !ps->isActiveAndEnabled())
             continue;
         if (!ps->isPlaying() && ps->particleCount() == 0)
             continue;
+        m_stepped.push_back(ps);
+        ps->m_inPhase = true;
         try
         {
-            ps->Simulate(dt);
+            ps->BeginStep(dt);
         }
         catch (const std::exception& e)
         {
             Debug::LogException(e.what(), "in the particle phase");
         }
+    }
+    // Every job of the frame completes here, before any other main-thread code runs.
+    for (ParticleSystem* ps : m_stepped)
+    {
+        ps->m_inPhase = false;
+        try
+        {
+            ps->CompleteJobs();
+        }
+        catch (const std::exception& e)
+        {
+            Debug::LogException(e.what(), "in a particle job");
+        }
+    }
+    for (ParticleSystem* ps : m_stepped)
+    {
+        if (!present(ps) || !ps->IsAlive())
+            continue;
+        ps->FinishStopIfEmpty();
     }
 }
 

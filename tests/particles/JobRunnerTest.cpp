@@ -1,13 +1,15 @@
 // The job runner inline and on worker pools: every index once, dependencies in order,
-// independent jobs side by side, errors reach Complete.
+// independent jobs side by side, errors reach Complete; native arrays.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <atomic>
 #include <numeric>
 #include <stdexcept>
 #include <vector>
 
 #include "particles/JobRunner.h"
+#include "particles/NativeArray.h"
 
 using engine::JobHandle;
 using engine::JobRunner;
@@ -77,5 +79,51 @@ TEST(JobRunner, WorkerCountChangesCompleteFirstAndErrorsReachComplete)
         sum = 0;
         runner.Schedule(50, 3, [&](int s, int e) { sum += e - s; }).Complete();
         EXPECT_EQ(sum.load(), 50);
+    }
+}
+
+TEST(NativeArray, ZeroedSharedByCopiesGrowsKeepingElementsAndChecksIndicesInDebug)
+{
+    auto a = engine::NativeArray<int>::Allocate(3);
+    EXPECT_EQ(a[0] + a[1] + a[2], 0);
+    a[1] = 7;
+    engine::NativeArray<int> job = a; // a job's copy: the same storage
+    job[2] = 9;
+    EXPECT_EQ(a[2], 9);
+    a.Resize(6);
+    EXPECT_EQ((std::vector<int>(a.data(), a.data() + 6)), (std::vector<int>{0, 7, 9, 0, 0, 0}));
+    EXPECT_EQ(a.Prefix(2).Length(), 2);
+    EXPECT_EQ(a.Prefix(99).Length(), 6);
+#ifndef NDEBUG
+    EXPECT_THROW(a[6], std::out_of_range);
+    EXPECT_THROW(a[-1], std::out_of_range);
+    EXPECT_THROW(a.Prefix(2)[2], std::out_of_range);
+#endif
+    a.Clear();
+    EXPECT_EQ(a[1], 0);
+    a.Dispose();
+    EXPECT_FALSE(a.IsCreated());
+    EXPECT_EQ(a.Length(), 0);
+}
+
+TEST(JobRunner, DroppedHandlesStillRunAndLargeBodiesWork)
+{
+    for (int workers : {0, 3})
+    {
+        JobRunner runner(workers);
+        std::atomic<int> sum{0};
+        JobHandle chain;
+        for (int k = 0; k < 500; ++k)
+        {
+            // Every other job chains on the previous one; no handle is kept but the last.
+            JobHandle h = runner.Schedule(100, 7, [&](int s, int e) { sum += e - s; },
+                k % 2 ? chain : JobHandle());
+            chain = h;
+        }
+        std::array<int, 200> big{}; // larger than a record's in-place storage
+        big[199] = 5;
+        runner.Schedule(10, 1, [big, &sum](int, int) { sum += big[199]; });
+        runner.CompleteAll();
+        EXPECT_EQ(sum.load(), 500 * 100 + 10 * 5) << workers;
     }
 }

@@ -66,7 +66,7 @@ TEST(ParticleSystem, AgesMovesAndFillsFreedSlotsFromTheEnd)
     engine.Step(0.125f);
     ASSERT_EQ(ps->particleCount(), 4);
     EXPECT_FLOAT_EQ(All(*ps)[3].position.x, 30.5f);
-    EXPECT_FLOAT_EQ(All(*ps)[0].remainingLifetime, 0.025f);
+    EXPECT_NEAR(All(*ps)[0].remainingLifetime, 0.025f, 1e-6f); // ages are kept in percent
     engine.Step(0.125f);
     // Slot 0 dies and takes the last particle (30); slot 2 dies and takes the new last (10
     // stays put in slot 1): the survivors are 30 then 10.

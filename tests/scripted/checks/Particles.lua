@@ -1,5 +1,6 @@
 -- The particle layer as scripts reach it: Engine.ParticleSystem emits, moves and hands its
--- particles back; Engine.AnimationCurve evaluates keys.
+-- particles back; Engine.AnimationCurve evaluates keys; the controllers (Native.*) steer,
+-- sweep and gather particles, and a JobParticle plays by message.
 local t = require("runner")
 local checks = {}
 
@@ -79,6 +80,65 @@ function checks.theJobWorkerCountIsASetting()
     t.raises(function() Engine.JobRunner.workerCount = -1 end, "outside")
     Engine.JobRunner.workerCount = before
     t.eq(Engine.JobRunner.workerCount, before, "restored")
+end
+
+function checks.homingSteersParticlesToTheTargetSetByScript()
+    local target = Engine.GameObject("homing target")
+    target.transform.position = Engine.Vector3(0, 5, 0)
+    local go = Engine.GameObject("homing check")
+    go:SetActive(false) -- the settings come before Awake
+    local ps = go:AddComponent(Engine.ParticleSystem)
+    ps.simulationSpace = Engine.ParticleSystemSimulationSpace.World
+    ps.emissionRate = 0
+    ps.startSpeed = 0
+    ps.startLifetime = 100
+    ps.maxParticles = 8
+    local homing = go:AddComponent(Native.HomingParticleSystem)
+    go:SetActive(true)
+    t.eq(ps:Emit(5), 5, "emitted")
+    homing:SetTarget(target.transform)
+    homing:SetForce(0.05)
+    near(homing.Force, 0.05, "force stored")
+    t.waitUntil(function() return ps:GetParticles()[1].position.y > 1 end, 600,
+        "the particles to move toward the target")
+    local list = ps:GetParticles()
+    t.eq(#list, 5, "all five read back")
+    for i, p in ipairs(list) do
+        near(p.position.x, 0, "particle " .. i .. " stays on the line to the target")
+        t.eq(p.velocity.y > 0, true, "particle " .. i .. " heads up")
+    end
+    t.waitUntil(function() return homing.OverrideVelocity end, 600, "direct steering near the target")
+    homing:SetOverrideVelocity(false)
+    t.eq(homing.OverrideVelocity, false, "cleared by the script")
+    homing:SetTarget(nil)
+    t.eq(homing.Target, nil, "no target")
+    Engine.Object.Destroy(go)
+    Engine.Object.Destroy(target)
+end
+
+function checks.aJobParticlePlaysByMessageAndTheJobsRun()
+    local go = Engine.GameObject("sweep check")
+    local ps = go:AddComponent(Engine.ParticleSystem)
+    ps.emissionRate = 0
+    ps.startLifetime = 100
+    local sweep = go:AddComponent(Native.JobParticle)
+    sweep.debug = true
+    sweep.axisOffsetDebug = 1.5
+    local gather = go:AddComponent(Native.JobParticleGather)
+    gather.debugY = 10
+    t.eq(ps.stopAction, Engine.ParticleSystemStopAction.Callback, "the stop calls back")
+    ps:Emit(3)
+    t.waitUntil(function() return sweep.job.canStart and gather.job.started end, 600,
+        "the first frame and the first gather job")
+    near(sweep.job.testOffset, 1.5, "the line at the object's y + the debug offset")
+    t.eq(sweep.job.axis, Native.JobParticle.Axis.Y, "tested along y")
+    ps:Stop()
+    t.eq(ps.isPlaying, false, "stopped")
+    t.eq(go:SendMessage("Play"), true, "the JobParticle takes Play")
+    t.eq(ps.isPlaying, true, "playing again")
+    t.eq(go:SendMessage("NoSuchMethod"), false, "nobody takes it")
+    t.raises(function() go:SendMessage(nil) end)
+    Engine.Object.Destroy(go)
 end
 
 return checks
