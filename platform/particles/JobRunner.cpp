@@ -1,6 +1,7 @@
 #include "particles/JobRunner.h"
 
 #include <algorithm>
+#include <chrono>
 #include <stdexcept>
 #include <string>
 
@@ -12,6 +13,7 @@ using detail::JobRecord;
 
 namespace {
 constexpr int kChunk = 64; // records made at a time when the pool runs dry
+constexpr auto kSpin = std::chrono::microseconds(200); // an idle worker's watch before it sleeps
 }
 
 // ---- handles ---------------------------------------------------------------------------------
@@ -62,22 +64,14 @@ void JobHandle::Complete()
     {
         error = std::current_exception();
     }
-    std::unique_lock lock(runner.m_mutex);
-    if (job.batches == 0 && !job.done)
-        runner.Finish(job);
-    // Help with the batches nobody has claimed yet, then wait for the rest.
-    while (job.nextBatch < job.batches)
     {
-        const int b = job.nextBatch++;
-        lock.unlock();
-        std::exception_ptr batchError;
-        JobRunner::RunBatch(job, b, batchError);
-        lock.lock();
-        if (batchError && !job.error)
-            job.error = batchError;
-        if (--job.batchesLeft == 0)
+        std::lock_guard lock(runner.m_mutex);
+        if (job.batches == 0 && !job.done)
             runner.Finish(job);
     }
+    // Help with the batches nobody has claimed yet, then wait for the rest.
+    runner.RunBatches(job);
+    std::unique_lock lock(runner.m_mutex);
     runner.m_wake.wait(lock, [&] { return job.done; });
     if (!error)
         error = std::exchange(job.error, nullptr);
@@ -144,6 +138,30 @@ void JobRunner::RunBatch(JobRecord& job, int batch, std::exception_ptr& error)
     }
 }
 
+void JobRunner::RunBatches(JobRecord& job)
+{
+    while (true)
+    {
+        const int b = job.nextBatch.fetch_add(1, std::memory_order_relaxed);
+        if (b >= job.batches)
+            return;
+        std::exception_ptr error;
+        RunBatch(job, b, error);
+        if (error)
+        {
+            std::lock_guard lock(m_mutex);
+            if (!job.error)
+                job.error = error;
+        }
+        // The last batch to end completes the job (acq_rel: every batch's writes come first).
+        if (job.batchesLeft.fetch_sub(1, std::memory_order_acq_rel) == 1)
+        {
+            std::lock_guard lock(m_mutex);
+            Finish(job);
+        }
+    }
+}
+
 void JobRunner::Finish(JobRecord& job)
 {
     job.done = true;
@@ -156,6 +174,7 @@ void JobRunner::Finish(JobRecord& job)
     // The dependency is let go so chains of jobs do not pile up.
     if (JobRecord* dep = std::exchange(job.dependsOn, nullptr))
         Release(dep);
+    m_signal.fetch_add(1, std::memory_order_release);
     m_wake.notify_all();
 }
 
@@ -213,8 +232,8 @@ JobHandle JobRunner::Submit(JobRecord* job, int count, int batchSize, JobHandle 
     job->count = std::max(0, count);
     job->batchSize = std::max(1, batchSize);
     job->batches = int((int64_t(job->count) + job->batchSize - 1) / job->batchSize);
-    job->batchesLeft = job->batches;
-    job->nextBatch = 0;
+    job->batchesLeft.store(job->batches, std::memory_order_relaxed);
+    job->nextBatch.store(0, std::memory_order_relaxed);
     job->done = false;
     job->error = nullptr;
     job->dependsOn = nullptr;
@@ -236,8 +255,8 @@ JobHandle JobRunner::Submit(JobRecord* job, int count, int batchSize, JobHandle 
                 job->error = error;
         }
         std::lock_guard lock(m_mutex);
-        job->nextBatch = job->batches;
-        job->batchesLeft = 0;
+        job->nextBatch.store(job->batches, std::memory_order_relaxed);
+        job->batchesLeft.store(0, std::memory_order_relaxed);
         Finish(*job);
         return handle;
     }
@@ -253,6 +272,7 @@ JobHandle JobRunner::Submit(JobRecord* job, int count, int batchSize, JobHandle 
             else
                 m_queueHead = job;
             m_queueTail = job;
+            m_signal.fetch_add(1, std::memory_order_release);
         }
     }
     m_wake.notify_all();
@@ -300,7 +320,7 @@ void JobRunner::WorkerLoop()
         for (JobRecord* j = m_queueHead; j;)
         {
             const bool ready = !j->dependsOn || j->dependsOn->done;
-            if (j->nextBatch >= j->batches)
+            if (j->nextBatch.load(std::memory_order_relaxed) >= j->batches)
             {
                 // An empty job that waited on its dependency completes with it.
                 if (j->batches == 0 && ready && !j->done)
@@ -329,20 +349,31 @@ void JobRunner::WorkerLoop()
         {
             if (m_quit)
                 return;
-            m_wake.wait(lock);
+            // Watch for new work for a moment (a frame's jobs come in quick succession), then
+            // sleep until told.
+            const uint64_t seen = m_signal.load(std::memory_order_acquire);
+            lock.unlock();
+            const auto until = std::chrono::steady_clock::now() + kSpin;
+            bool changed = false;
+            for (int spin = 0; !changed; ++spin)
+            {
+                changed = m_signal.load(std::memory_order_acquire) != seen;
+                if (!changed && (spin & 63) == 63)
+                {
+                    if (std::chrono::steady_clock::now() > until)
+                        break;
+                    std::this_thread::yield();
+                }
+            }
+            lock.lock();
+            m_wake.wait(lock, [&] { return m_quit || m_signal.load(std::memory_order_relaxed) != seen; });
             continue;
         }
-        const int b = job->nextBatch++;
-        AddRef(job); // the queue may drop it while the batch runs
+        AddRef(job); // the queue may drop it while its batches run
         lock.unlock();
-        std::exception_ptr error;
-        RunBatch(*job, b, error);
-        lock.lock();
-        if (error && !job->error)
-            job->error = error;
-        if (--job->batchesLeft == 0)
-            Finish(*job);
+        RunBatches(*job);
         Release(job);
+        lock.lock();
     }
 }
 

@@ -46,9 +46,10 @@ struct JobRecord
     void (*invoke)(void* body, int begin, int end) = nullptr;
     void (*destroy)(void* body) = nullptr;
     JobRecord* dependsOn = nullptr; // a counted reference, let go when the job is done
+    // Batches are claimed and counted without the runner's mutex.
+    std::atomic<int> nextBatch{0};
+    std::atomic<int> batchesLeft{0};
     // Guarded by the runner's mutex.
-    int nextBatch = 0;
-    int batchesLeft = 0;
     bool done = false;
     std::exception_ptr error;
     JobRecord* nextInQueue = nullptr;
@@ -126,6 +127,8 @@ private:
     JobHandle Submit(detail::JobRecord* job, int count, int batchSize, JobHandle dependsOn);
     void Finish(detail::JobRecord& job); // under m_mutex
     static void RunBatch(detail::JobRecord& job, int batch, std::exception_ptr& error);
+    // Claims and runs batches of `job` until none is left (without m_mutex held).
+    void RunBatches(detail::JobRecord& job);
     void WorkerLoop();
     void Start(int workers);
     void Join();
@@ -137,6 +140,9 @@ private:
     detail::JobRecord* m_queueTail = nullptr;
     std::vector<std::thread> m_threads;
     bool m_quit = false;
+    // Bumped (under m_mutex) whenever a job is queued or done: idle workers watch it for a
+    // short while before they sleep, so the next job of a frame finds them awake.
+    std::atomic<uint64_t> m_signal{0};
 
     std::mutex m_poolMutex; // taken after m_mutex, never before it
     detail::JobRecord* m_free = nullptr;

@@ -67,6 +67,7 @@ float AgeOf(float remaining, float start)
     return start > 0.0f ? (1.0f - remaining / start) * 100.0f : 100.0f;
 }
 
+// As ParticleSystem::remainingLifetime.
 float RemainingOf(float age, float start)
 {
     return start - start * (age * 0.01f);
@@ -341,13 +342,16 @@ void ParticleSystem::SetParticles(const Particle* in, int n)
     for (int i = 0; i < m_count; ++i)
     {
         const Particle& p = in[i];
-        // A particle written back as it was read keeps its age to the bit.
-        const float age = m_agePercent[i];
-        const bool same = i < before && p.startLifetime == m_startLifetimes[i] &&
-                          p.remainingLifetime == RemainingOf(age, p.startLifetime);
+        // A particle written back with the lifetimes it was read with keeps its age to the
+        // bit (and skips the conversion).
+        if (i < before && p.startLifetime == m_startLifetimes[i] &&
+            p.remainingLifetime == RemainingOf(m_agePercent[i], p.startLifetime))
+        {
+            m_positions[i] = p.position;
+            m_velocities[i] = p.velocity;
+            continue;
+        }
         Store(i, p);
-        if (same)
-            m_agePercent[i] = age;
     }
 }
 

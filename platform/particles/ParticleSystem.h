@@ -148,6 +148,12 @@ public:
 
     // The job data of the live particles (main thread, while no job of this system runs).
     ParticleJobData jobData() const { return jobData(m_count); }
+    // Live particle i's remaining lifetime, as GetParticles gives it (main thread).
+    float remainingLifetime(int i) const
+    {
+        const float start = m_startLifetimes[i];
+        return start - start * (m_agePercent[i] * 0.01f);
+    }
 
     // Schedules a copy of `job`, whose `void Execute(const ParticleJobData&, int begin, int
     // end) const` runs over the live particles in batches, after this system's earlier jobs

@@ -198,6 +198,25 @@ TEST(HomingParticleSystem, ReverseModeStartsAtTheTargetAndReRecordsNewParticlesB
     ExpectNear(All(*h.ps)[0].position, Vector3{0, 5, 0} + All(*h.ps)[0].velocity * 0.01f, "on the target");
 }
 
+TEST(HomingParticleSystem, ReverseModeInLocalSpaceWritesTheTargetUnconvertedAndConvertsTheRecord)
+{
+    Engine engine(LongFrames());
+    Homing h(true);
+    h.ps->simulationSpace = ParticleSystemSimulationSpace::Local;
+    h.go->transform()->set_localPosition({0, 3, 0});
+    h.target->transform()->set_localPosition({0, 5, 0});
+    h.homing->SetForce(1);
+    const Particle in[] = {P({1, 0, 0})};
+    h.ps->SetParticles(in, 1);
+    engine.Step(0.5f);
+    // The particle was put at the target's world position as it stands, (0, 5, 0), and heads
+    // for its record (1, 0, 0) taken as a world point: (1, -3, 0) in the system's space.
+    const Vector3 v = Vector3{1, -3, 0} - Vector3{0, 5, 0};
+    const Particle out = All(*h.ps)[0];
+    ExpectNear(out.velocity, v * (1.0f / v.magnitude()), "toward the converted record");
+    ExpectNear(out.position, Vector3{0, 5, 0} + out.velocity * 0.5f, "from the unconverted target");
+}
+
 TEST(ParticleControllers, ArraysFollowALargerMaximumAndReverseModeChosenLate)
 {
     Engine engine(LongFrames());
@@ -205,7 +224,6 @@ TEST(ParticleControllers, ArraysFollowALargerMaximumAndReverseModeChosenLate)
     h.target->transform()->set_localPosition({0, 5, 0});
     auto sweep = h.go->AddComponent<JobParticle>();
     auto gather = h.go->AddComponent<JobParticleGather>();
-    EXPECT_EQ(h.homing->particleArrayLength(), 2);
     EXPECT_EQ(h.homing->originArrayLength(), 0); // the Part leaves it missing
     EXPECT_EQ(sweep->startedIndexes().Length(), 2);
     EXPECT_EQ(gather->targetPos().Length(), 2);
@@ -214,7 +232,6 @@ TEST(ParticleControllers, ArraysFollowALargerMaximumAndReverseModeChosenLate)
     h.homing->SetForce(1);
     EXPECT_EQ(h.ps->Emit(50), 50);
     engine.Step(0.01f);
-    EXPECT_EQ(h.homing->particleArrayLength(), 50);
     EXPECT_EQ(h.homing->originArrayLength(), 50);
     EXPECT_EQ(sweep->startedIndexes().Length(), 50);
     EXPECT_EQ(gather->targetPos().Length(), 50);

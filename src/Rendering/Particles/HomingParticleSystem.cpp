@@ -41,28 +41,27 @@ void HomingParticleSystem::Awake()
         engine::Debug::LogError("HomingParticleSystem: no ParticleSystem on its object");
         return;
     }
-    _particles.resize(size_t(std::max(0, _ps->maxParticles)));
     if (inverse)
-        _originPosList.resize(_particles.size());
+        _originPosList.resize(size_t(std::max(0, _ps->maxParticles)));
 }
 
-Vector3 HomingParticleSystem::TargetPosition(int i, Vector3 targetWorld)
+Vector3 HomingParticleSystem::TargetPosition(int i, Vector3& position, Vector3 targetWorld,
+    engine::Transform* space)
 {
     Vector3 t = targetWorld;
     if (inverse)
     {
-        engine::Particle& p = _particles[size_t(i)];
         ParticleOriginPos& origin = _originPosList[size_t(i)];
-        const float r = p.remainingLifetime;
+        const float r = _ps->remainingLifetime(i);
         if (r > origin.lifeTime)
         {
-            origin.pos = p.position;
-            p.position = targetWorld;
+            origin.pos = position;
+            position = targetWorld;
         }
         t = origin.pos;
         origin.lifeTime = r;
     }
-    if (engine::Transform* space = _ps->simulationTransform())
+    if (space)
         t = space->InverseTransformPoint(t);
     return t;
 }
@@ -72,30 +71,36 @@ void HomingParticleSystem::LateUpdate()
     if (!engine::Alive(Target) || !engine::Alive(_ps))
         return;
     const size_t slots = size_t(std::max(0, _ps->maxParticles));
-    if (_particles.size() < slots)
-        _particles.resize(slots);
-    if (inverse && _originPosList.size() < _particles.size())
-        _originPosList.resize(_particles.size());
-    const int n = _ps->GetParticles(_particles.data(), int(_particles.size()));
+    if (inverse && _originPosList.size() < std::max(slots, size_t(_ps->capacity())))
+        _originPosList.resize(std::max(slots, size_t(_ps->capacity())));
+    // No job runs outside the particle phase: the storage is the main thread's here.
+    const engine::ParticleJobData data = _ps->jobData();
+    Vector3* positions = data.positions.data();
+    Vector3* velocities = data.velocities.data();
+    const int n = data.count;
     const Vector3 targetWorld = Target->position();
+    engine::Transform* space = _ps->simulationTransform();
+    // In normal mode every particle has the same target.
+    Vector3 unused;
+    const Vector3 shared = inverse ? Vector3{} : TargetPosition(0, unused, targetWorld, space);
     for (int i = 0; i < n; ++i)
     {
-        const Vector3 t = TargetPosition(i, targetWorld);
-        engine::Particle& p = _particles[size_t(i)];
-        const Vector3 v = t - p.position;
+        Vector3& position = positions[i];
+        const Vector3 t = inverse ? TargetPosition(i, position, targetWorld, space) : shared;
+        const Vector3 v = t - position;
         const float d = std::sqrt(v.sqrMagnitude());
         const Vector3 u = d > 1e-5f ? Vector3{v.x / d, v.y / d, v.z / d} : Vector3{};
         const Vector3 f = u * Force;
         if (d <= closeThreshold)
             OverrideVelocity = true;
+        Vector3& velocity = velocities[i];
         if (!OverrideVelocity)
-            p.velocity = p.velocity + f;
+            velocity = velocity + f;
         else if (f.sqrMagnitude() > d * d)
-            p.velocity = u * d;
+            velocity = u * d;
         else
-            p.velocity = f;
+            velocity = f;
     }
-    _ps->SetParticles(_particles.data(), n);
 }
 
 } // namespace tessary

@@ -18,9 +18,11 @@
 // and the remaining lifetime is recorded. Records go by slot, so a particle moved into a
 // freed slot may be taken for a new one.
 //
-// The working arrays follow the system's maximum particle count: made at Awake and grown
-// (zeroed) before a frame's read when the maximum has grown since. The origin records are
-// made at Awake in reverse mode, or when reverse mode is first used. Main thread only.
+// The particles are read, steered and written back in place in the system's storage (the
+// same as reading them all, steering the copies and writing them all back, without the copy).
+// The origin records follow the system's maximum particle count: made at Awake in reverse
+// mode, or when reverse mode is first used, and grown (zeroed) before a frame's read when the
+// maximum has grown since. Main thread only.
 #include <memory>
 #include <vector>
 
@@ -54,8 +56,7 @@ public:
     void Awake() override;
     void LateUpdate() override;
 
-    // For tests: the working arrays' lengths and a slot's origin record.
-    int particleArrayLength() const { return int(_particles.size()); }
+    // For tests: the origin records' length and a slot's record.
     int originArrayLength() const { return int(_originPosList.size()); }
     ParticleOriginPos originAt(int slot) const { return _originPosList.at(size_t(slot)); }
 
@@ -66,10 +67,10 @@ protected:
     HomingParticleSystem(const HomingParticleSystem& o);
 
 private:
-    engine::Vector3 TargetPosition(int i, engine::Vector3 targetWorld);
+    engine::Vector3 TargetPosition(int i, engine::Vector3& position, engine::Vector3 targetWorld,
+        engine::Transform* space);
 
     std::shared_ptr<engine::ParticleSystem> _ps;
-    std::vector<engine::Particle> _particles;
     std::vector<ParticleOriginPos> _originPosList;
 };
 
