@@ -170,22 +170,41 @@ bool MarkBracketedRuns(std::u16string_view f, const std::vector<Step>& steps,
 
 // Walks the shaped line from its end, emitting right-to-left characters one by one and
 // left-to-right runs whole.
+// Buffers of one line's shaping, kept from line to line.
+struct LineScratch
+{
+    std::vector<Step> steps;
+    std::vector<uint8_t> kept;
+    std::u16string run, letters, mapped, shaped, marked;
+    std::vector<TashkeelLocation> marks, keptMarks;
+    std::vector<bool> written;
+};
+
+LineScratch& Scratch()
+{
+    thread_local LineScratch scratch;
+    return scratch;
+}
+
 std::u16string VisualPass(std::u16string_view f, bool rtl)
 {
     const size_t m = f.size();
-    std::vector<Step> steps(m);
+    LineScratch& scratch = Scratch();
+    std::vector<Step>& steps = scratch.steps;
+    steps.resize(m);
     bool anyBracket = false;
     for (size_t i = 0; i < m; ++i)
     {
         steps[i] = Classify(f, i);
         anyBracket = anyBracket || IsOpening(f[i]);
     }
-    std::vector<uint8_t> kept;
+    std::vector<uint8_t>& kept = scratch.kept;
     const bool anyKept = anyBracket && MarkBracketedRuns(f, steps, kept);
 
     std::u16string out;
     out.reserve(m);
-    std::u16string run;
+    std::u16string& run = scratch.run;
+    run.clear();
     auto moveRun = [&] {
         if (rtl)
             out.append(run.rbegin(), run.rend());
@@ -224,8 +243,8 @@ std::u16string VisualPass(std::u16string_view f, bool rtl)
 namespace {
 
 // RemoveTashkeel, also telling which records are combined forms that the text held itself.
-std::u16string RemoveMarks(std::u16string_view str, std::vector<TashkeelLocation>& marks,
-                           std::vector<bool>* written)
+void RemoveMarks(std::u16string_view str, std::vector<TashkeelLocation>& marks,
+                 std::vector<bool>* written, std::u16string& out)
 {
     marks.clear();
     if (written)
@@ -235,7 +254,7 @@ std::u16string RemoveMarks(std::u16string_view str, std::vector<TashkeelLocation
         if (written)
             written->push_back(asWritten);
     };
-    std::u16string out;
+    out.clear();
     out.reserve(str.size());
     int merged = 0; // marks folded into an earlier record; they take no place
     for (size_t p = 0; p < str.size(); ++p)
@@ -283,7 +302,6 @@ std::u16string RemoveMarks(std::u16string_view str, std::vector<TashkeelLocation
             break;
         }
     }
-    return out;
 }
 
 } // namespace
@@ -291,13 +309,17 @@ std::u16string RemoveMarks(std::u16string_view str, std::vector<TashkeelLocation
 std::u16string ArabicFixerTool::RemoveTashkeel(std::u16string_view str,
                                                std::vector<TashkeelLocation>& tashkeelLocation)
 {
-    return RemoveMarks(str, tashkeelLocation, nullptr);
+    std::u16string out;
+    RemoveMarks(str, tashkeelLocation, nullptr, out);
+    return out;
 }
 
-std::u16string ArabicFixerTool::ReturnTashkeel(
-    std::u16string_view letters, const std::vector<TashkeelLocation>& tashkeelLocation)
+namespace {
+
+void PutMarksBack(std::u16string_view letters, const std::vector<TashkeelLocation>& tashkeelLocation,
+                  std::u16string& out)
 {
-    std::u16string out;
+    out.clear();
     out.reserve(letters.size() + tashkeelLocation.size());
     size_t next = 0;
     for (const auto& mark : tashkeelLocation)
@@ -308,6 +330,15 @@ std::u16string ArabicFixerTool::ReturnTashkeel(
         out += mark.tashkeel;
     }
     out.append(letters.substr(next));
+}
+
+} // namespace
+
+std::u16string ArabicFixerTool::ReturnTashkeel(
+    std::u16string_view letters, const std::vector<TashkeelLocation>& tashkeelLocation)
+{
+    std::u16string out;
+    PutMarksBack(letters, tashkeelLocation, out);
     return out;
 }
 
@@ -374,16 +405,20 @@ bool ArabicFixerTool::IsMiddleLetter(std::u16string_view letters, int index)
 
 std::u16string ArabicFixerTool::FixLine(std::u16string_view str, bool rtl)
 {
-    std::vector<TashkeelLocation> marks;
-    std::vector<bool> written;
-    const std::u16string letters = RemoveMarks(str, marks, showTashkeel ? nullptr : &written);
+    LineScratch& scratch = Scratch();
+    std::vector<TashkeelLocation>& marks = scratch.marks;
+    std::vector<bool>& written = scratch.written;
+    std::u16string& letters = scratch.letters;
+    RemoveMarks(str, marks, showTashkeel ? nullptr : &written, letters);
     const size_t n = letters.size();
     const ArabicTable& table = ArabicTable::ArabicMapper();
 
-    std::u16string mapped(n, u'\0');
+    std::u16string& mapped = scratch.mapped;
+    mapped.resize(n);
     for (size_t i = 0; i < n; ++i)
         mapped[i] = static_cast<char16_t>(table.Convert(letters[i]));
-    std::u16string shaped(letters);
+    std::u16string& shaped = scratch.shaped;
+    shaped.assign(letters);
 
     for (size_t i = 0; i < n; ++i)
     {
@@ -412,12 +447,17 @@ std::u16string ArabicFixerTool::FixLine(std::u16string_view str, bool rtl)
             ++i;
     }
 
+    std::u16string_view result = shaped;
     if (showTashkeel)
-        shaped = ReturnTashkeel(shaped, marks);
+    {
+        PutMarksBack(shaped, marks, scratch.marked);
+        result = scratch.marked;
+    }
     else
     {
         // Dropping diacritics leaves the combined forms that the text held itself.
-        std::vector<TashkeelLocation> kept;
+        std::vector<TashkeelLocation>& kept = scratch.keptMarks;
+        kept.clear();
         int dropped = 0;
         for (size_t k = 0; k < marks.size(); ++k)
         {
@@ -427,9 +467,12 @@ std::u16string ArabicFixerTool::FixLine(std::u16string_view str, bool rtl)
                 ++dropped;
         }
         if (!kept.empty())
-            shaped = ReturnTashkeel(shaped, kept);
+        {
+            PutMarksBack(shaped, kept, scratch.marked);
+            result = scratch.marked;
+        }
     }
-    return VisualPass(shaped, rtl);
+    return VisualPass(result, rtl);
 }
 
 } // namespace tessary

@@ -65,23 +65,42 @@ bool StartsWith(std::u16string_view s, size_t at, std::u16string_view prefix)
     return s.size() - at >= prefix.size() && s.compare(at, prefix.size(), prefix) == 0;
 }
 
-std::u16string Join(const std::vector<std::u16string>& parts, bool reversed)
+} // namespace
+
+namespace {
+
+// Appends the parts to `out`, last first when `reversed`.
+template <class Parts>
+void JoinInto(const Parts& parts, bool reversed, std::u16string& out)
 {
-    size_t total = 0;
+    size_t total = out.size();
     for (const auto& p : parts)
         total += p.size();
-    std::u16string out;
     out.reserve(total);
     if (reversed)
-        for (auto it = parts.rbegin(); it != parts.rend(); ++it)
-            out += *it;
+        for (size_t i = parts.size(); i-- > 0;)
+            out += parts[i];
     else
         for (const auto& p : parts)
             out += p;
-    return out;
 }
 
 } // namespace
+
+// Lists and buffers of Reverse, kept from call to call.
+struct ArabicTextTool::Scratch
+{
+    List lines, sections, nodes, sentences, pieces, parts, blocks, tagged, reopened;
+    std::vector<TagSt> stack;
+    TagSt tag;
+    std::u16string line, part, piece;
+};
+
+ArabicTextTool::Scratch& ArabicTextTool::scratch()
+{
+    thread_local Scratch s;
+    return s;
+}
 
 bool ArabicTextTool::IsArabicChar(char16_t code)
 {
@@ -127,8 +146,11 @@ bool ArabicTextTool::FindNextTag(std::u16string_view str, int startPos, TagSt& o
             const bool opening = StartsWith(str, lt, row.start);
             if (opening || StartsWith(str, lt, row.end))
             {
-                outTag.start = opening ? std::u16string(str.substr(lt, gt - lt + 1)) : row.start;
-                outTag.end = row.end;
+                if (opening)
+                    outTag.start.assign(str.substr(lt, gt - lt + 1));
+                else
+                    outTag.start.assign(row.start);
+                outTag.end.assign(row.end);
                 outTag.pos = static_cast<int>(lt);
                 outTag.len = static_cast<int>(gt - lt + 1);
                 tagType = opening ? TagType::TAG_TYPE_START : TagType::TAG_TYPE_END;
@@ -255,10 +277,9 @@ void ArabicTextTool::GenerateSentenceListByNodeList(const List& nodes, List& ret
 {
     const int count = static_cast<int>(nodes.size());
     auto emitRange = [&](int from, int to) { // nodes from..to inclusive
-        std::u16string s;
+        std::u16string& s = retList.next();
         for (int k = from; k <= to; ++k)
             s += nodes[k];
-        retList.push_back(std::move(s));
     };
     int last = -1;
     int i = 0;
@@ -288,16 +309,20 @@ void ArabicTextTool::GenerateSentenceListByNodeList(const List& nodes, List& ret
 
 void ArabicTextTool::PreDealTag(List& entries)
 {
-    std::vector<TagSt> stack;
-    List result;
-    result.reserve(entries.size());
+    // The open tags live in a reused vector: entries [0, open) are the stack.
+    Scratch& scratch = ArabicTextTool::scratch();
+    std::vector<TagSt>& stack = scratch.stack;
+    size_t open = 0;
+    List& result = scratch.tagged;
+    List& reopened = scratch.reopened; // in the order they were put in front
+    result.clear();
+    TagSt& tag = scratch.tag;
     for (size_t n = 0; n < entries.size(); ++n)
     {
         const std::u16string& entry = entries[n];
         const int line = static_cast<int>(n);
-        List reopened; // in the order they were put in front
+        reopened.clear();
         int from = 0;
-        TagSt tag;
         TagType type = TagType::TAG_TYPE_UNKNOW;
         while (from < static_cast<int>(entry.size()) && FindNextTag(entry, from, tag, type))
         {
@@ -305,40 +330,46 @@ void ArabicTextTool::PreDealTag(List& entries)
             tag.line = line;
             if (type == TagType::TAG_TYPE_START)
             {
-                if (stack.size() >= kMaxOpenTags)
+                if (open >= kMaxOpenTags)
                     throw TooManyOpenTags();
-                stack.push_back(tag);
+                if (open == stack.size())
+                    stack.emplace_back();
+                TagSt& top = stack[open++];
+                top.start.assign(tag.start);
+                top.end.assign(tag.end);
+                top.pos = tag.pos;
+                top.len = tag.len;
+                top.line = tag.line;
             }
-            else if (stack.empty())
+            else if (open == 0)
                 LogError("[ArabicTool]The end tag[" + Utf8(tag.end) +
                          "] do not have start tag.\n");
-            else if (stack.back().end == tag.end)
+            else if (stack[open - 1].end == tag.end)
             {
-                if (stack.back().line < line)
-                    reopened.push_back(std::move(stack.back().start));
-                stack.pop_back();
+                if (stack[open - 1].line < line)
+                    reopened.emplace_back(stack[open - 1].start);
+                --open;
             }
             else
-                LogError("[ArabicTool]The start tag " + Utf8(stack.back().start) +
+                LogError("[ArabicTool]The start tag " + Utf8(stack[open - 1].start) +
                          " do not match end tag " + Utf8(tag.end) + ".\n");
         }
 
         // Each entry re-opens what is still open from before and closes all that is open.
-        std::u16string out;
+        std::u16string& out = result.next();
         out.reserve(entry.size() + INIT_STRING_LENGTH);
-        for (const auto& open : stack)
-            if (open.line < line)
-                out += open.start;
-        for (auto it = reopened.rbegin(); it != reopened.rend(); ++it)
-            out += *it;
+        for (size_t k = 0; k < open; ++k)
+            if (stack[k].line < line)
+                out += stack[k].start;
+        for (size_t k = reopened.size(); k-- > 0;)
+            out += reopened[k];
         out += entry;
-        for (auto it = stack.rbegin(); it != stack.rend(); ++it)
-            out += it->end;
-        result.push_back(std::move(out));
+        for (size_t k = open; k-- > 0;)
+            out += stack[k].end;
     }
-    if (!stack.empty())
-        LogError("[ArabicTool]There have " + std::to_string(stack.size()) + " tag not match.");
-    entries = std::move(result);
+    if (open != 0)
+        LogError("[ArabicTool]There have " + std::to_string(open) + " tag not match.");
+    entries.swap(result);
 }
 
 void ArabicTextTool::SwapTag(List& sections)
@@ -376,9 +407,9 @@ void ArabicTextTool::SwapTag(List& sections)
         LogError("[ArabicTool]There have " + std::to_string(stack.size()) + " tag not match.");
 }
 
-std::u16string ArabicTextTool::ReverseBlock(std::u16string_view block)
+void ArabicTextTool::ReverseBlock(std::u16string& out)
 {
-    std::u16string out = ReverseString(block);
+    std::reverse(out.begin(), out.end());
     // Numbers read left to right even inside right-to-left text: turn each digit run back.
     for (size_t i = 0; i < out.size();)
     {
@@ -396,26 +427,37 @@ std::u16string ArabicTextTool::ReverseBlock(std::u16string_view block)
         std::reverse(out.begin() + i, out.begin() + j);
         i = j;
     }
-    return out;
 }
 
-std::u16string ArabicTextTool::ReverseSection(std::u16string_view section, bool rtl)
+void ArabicTextTool::ReverseSection(std::u16string_view section, bool rtl, std::u16string& out)
 {
-    List blocks;
+    List& blocks = scratch().blocks;
+    blocks.clear();
     GenerateBlockList(section, blocks, false, true, true);
     for (auto& block : blocks)
         if (HasArabicChar(block))
-            block = ReverseBlock(block);
-    return Join(blocks, rtl);
+            ReverseBlock(block);
+    out.clear();
+    JoinInto(blocks, rtl, out);
 }
 
 std::u16string ArabicTextTool::DealSpacialLine(std::u16string_view line)
+{
+    std::u16string out;
+    DealSpacialLine(line, out);
+    return out;
+}
+
+void ArabicTextTool::DealSpacialLine(std::u16string_view line, std::u16string& out)
 {
     size_t trimmed = line.size();
     while (trimmed > 0 && charclass::IsWhiteSpace(line[trimmed - 1]))
         --trimmed;
     if (trimmed < 2 || line[trimmed - 1] != u'.')
-        return std::u16string(line);
+    {
+        out.append(line);
+        return;
+    }
 
     size_t digitsStart = trimmed - 1; // the number directly in front of the '.'
     bool afterSpace = false;
@@ -438,15 +480,15 @@ std::u16string ArabicTextTool::DealSpacialLine(std::u16string_view line)
         }
     }
     if (!ended || digitsStart == trimmed - 1 || !IsArabicChar(line[i]))
-        return std::u16string(line);
+    {
+        out.append(line);
+        return;
+    }
 
-    std::u16string out;
-    out.reserve(line.size());
     out.append(line.substr(0, digitsStart));
     out.append(line.substr(trimmed));
     out += u'.';
     out.append(line.substr(digitsStart, trimmed - 1 - digitsStart));
-    return out;
 }
 
 ArabicTextTool::TooManyOpenTags::TooManyOpenTags()
@@ -460,8 +502,9 @@ std::u16string ArabicTextTool::Reverse(std::u16string_view text, const std::vect
     if (text.empty() || lineinfo.empty())
         return {};
 
-    List lines;
-    lines.reserve(lineinfo.size());
+    Scratch& scratch = ArabicTextTool::scratch();
+    List& lines = scratch.lines;
+    lines.clear();
     size_t pos = 0;
     for (int requested : lineinfo)
     {
@@ -497,9 +540,16 @@ std::u16string ArabicTextTool::Reverse(std::u16string_view text, const std::vect
 
     std::u16string result;
     result.reserve(text.size() + lines.size() + INIT_STRING_LENGTH);
+    List& sections = scratch.sections;
+    List& nodes = scratch.nodes;
+    List& sentences = scratch.sentences;
+    List& pieces = scratch.pieces;
+    List& parts = scratch.parts;
     for (size_t l = 0; l < lines.size(); ++l)
     {
-        List sections, nodes, sentences;
+        sections.clear();
+        nodes.clear();
+        sentences.clear();
         GenerateSectionList(lines[l], sections);
         GenerateNodeList(sections, nodes);
         GenerateSentenceListByNodeList(nodes, sentences);
@@ -516,14 +566,13 @@ std::u16string ArabicTextTool::Reverse(std::u16string_view text, const std::vect
             LogError("[ArabicTool]PreDealTag exception when for sentence list.\n");
         }
 
-        List pieces;
-        pieces.reserve(sentences.size());
+        pieces.clear();
         bool afterArabic = false;
         for (const auto& sentence : sentences)
         {
             if (HasArabicChar(sentence))
             {
-                List parts;
+                parts.clear();
                 GenerateSectionList(sentence, parts);
                 if (rtl)
                 {
@@ -537,8 +586,11 @@ std::u16string ArabicTextTool::Reverse(std::u16string_view text, const std::vect
                     }
                 }
                 for (auto& part : parts)
-                    part = ReverseSection(part, rtl);
-                pieces.push_back(Join(parts, rtl));
+                {
+                    ReverseSection(part, rtl, scratch.part);
+                    part.swap(scratch.part);
+                }
+                JoinInto(parts, rtl, pieces.next());
                 afterArabic = true;
                 continue;
             }
@@ -553,8 +605,7 @@ std::u16string ArabicTextTool::Reverse(std::u16string_view text, const std::vect
                     --e;
                 std::u16string_view view(sentence);
                 std::u16string_view core = view.substr(b, e - b);
-                std::u16string piece;
-                piece.reserve(sentence.size());
+                std::u16string& piece = pieces.next();
                 piece.append(view.substr(e));
                 if (!core.empty() && (core.back() == u'.' || core.back() == u'!'))
                 {
@@ -563,15 +614,16 @@ std::u16string ArabicTextTool::Reverse(std::u16string_view text, const std::vect
                 }
                 piece.append(core);
                 piece.append(view.substr(0, b));
-                pieces.push_back(std::move(piece));
             }
             else
-                pieces.push_back(sentence);
+                pieces.emplace_back(sentence);
             afterArabic = false;
         }
         if (l > 0)
             result += u'\n';
-        result += DealSpacialLine(Join(pieces, rtl));
+        scratch.line.clear();
+        JoinInto(pieces, rtl, scratch.line);
+        DealSpacialLine(scratch.line, result);
     }
     return result;
 }
@@ -580,12 +632,17 @@ std::u16string ArabicTextTool::Convert(std::u16string_view text)
 {
     if (!HasArabicChar(text))
         return std::u16string(text);
-    List blocks;
+    List& blocks = scratch().blocks;
+    blocks.clear();
     GenerateBlockList(text, blocks, false, false, false);
-    for (auto& block : blocks)
+    std::u16string out;
+    out.reserve(text.size());
+    for (const auto& block : blocks)
         if (HasArabicChar(block))
-            block = ArabicFixer::Fix(block, true, false, false);
-    return Join(blocks, false);
+            out += ArabicFixer::Fix(block, true, false, false);
+        else
+            out += block;
+    return out;
 }
 
 } // namespace tessary

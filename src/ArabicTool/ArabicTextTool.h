@@ -74,7 +74,42 @@ private:
 
     static constexpr int INIT_STRING_LENGTH = 128;
 
-    using List = std::vector<std::u16string>;
+    // A list of texts that keeps its strings, and their capacity, when cleared: the scratch
+    // lists of a call are reused by the next, so steady use allocates almost nothing.
+    class List
+    {
+    public:
+        size_t size() const { return m_size; }
+        bool empty() const { return m_size == 0; }
+        std::u16string& operator[](size_t i) { return m_items[i]; }
+        const std::u16string& operator[](size_t i) const { return m_items[i]; }
+        std::u16string* begin() { return m_items.data(); }
+        std::u16string* end() { return m_items.data() + m_size; }
+        const std::u16string* begin() const { return m_items.data(); }
+        const std::u16string* end() const { return m_items.data() + m_size; }
+        void clear() { m_size = 0; }
+        // A new, empty last entry.
+        std::u16string& next()
+        {
+            if (m_size == m_items.size())
+                m_items.emplace_back();
+            std::u16string& s = m_items[m_size++];
+            s.clear();
+            return s;
+        }
+        void emplace_back(std::u16string_view text) { next().assign(text); }
+        void swap(List& other)
+        {
+            m_items.swap(other.m_items);
+            std::swap(m_size, other.m_size);
+        }
+
+    private:
+        std::vector<std::u16string> m_items;
+        size_t m_size = 0;
+    };
+    struct Scratch;
+    static Scratch& scratch();
 
     static const std::vector<TagSt>& TagList();
     static bool IsStartTag(std::u16string_view s);
@@ -86,9 +121,10 @@ private:
     static void GenerateSentenceListByNodeList(const List& nodes, List& retList);
     static void PreDealTag(List& entries);
     static void SwapTag(List& sections);
-    static std::u16string ReverseBlock(std::u16string_view block);
-    static std::u16string ReverseSection(std::u16string_view section, bool rtl);
+    static void ReverseBlock(std::u16string& block); // in place
+    static void ReverseSection(std::u16string_view section, bool rtl, std::u16string& out);
     static std::u16string DealSpacialLine(std::u16string_view line);
+    static void DealSpacialLine(std::u16string_view line, std::u16string& out); // appends
 };
 
 } // namespace tessary

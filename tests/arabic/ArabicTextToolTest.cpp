@@ -17,23 +17,29 @@ namespace tessary {
 // Reaches the private steps whose results a whole line would hide.
 struct ArabicTextToolAccess
 {
+    static std::vector<std::u16string> Copy(const ArabicTextTool::List& list)
+    {
+        return {list.begin(), list.end()};
+    }
     static std::vector<std::u16string> Sentences(const std::vector<std::u16string>& nodes)
     {
-        std::vector<std::u16string> out;
-        ArabicTextTool::GenerateSentenceListByNodeList(nodes, out);
-        return out;
+        ArabicTextTool::List in, out;
+        for (const auto& n : nodes)
+            in.emplace_back(n);
+        ArabicTextTool::GenerateSentenceListByNodeList(in, out);
+        return Copy(out);
     }
     static std::vector<std::u16string> Blocks(std::u16string_view text, bool link, bool convert)
     {
-        std::vector<std::u16string> out;
+        ArabicTextTool::List out;
         ArabicTextTool::GenerateBlockList(text, out, false, link, convert);
-        return out;
+        return Copy(out);
     }
     static std::vector<std::u16string> Sections(std::u16string_view text)
     {
-        std::vector<std::u16string> out;
+        ArabicTextTool::List out;
         ArabicTextTool::GenerateSectionList(text, out);
-        return out;
+        return Copy(out);
     }
     static std::u16string DealSpacialLine(std::u16string_view line)
     {
