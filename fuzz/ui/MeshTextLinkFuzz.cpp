@@ -16,8 +16,9 @@
 
 namespace {
 
-std::unique_ptr<engine::Engine> g_world;
-std::shared_ptr<engine::MeshText> g_text;
+// Kept for the whole run and never torn down: the engine's statics may be gone at exit.
+engine::Engine* g_world = nullptr;
+engine::MeshText* g_text = nullptr;
 
 } // namespace
 
@@ -27,13 +28,13 @@ extern "C" int LLVMFuzzerInitialize(int*, char***)
     engine::EngineConfig config;
     config.screenWidth = 800;
     config.screenHeight = 600;
-    g_world = std::make_unique<engine::Engine>(config);
+    g_world = new engine::Engine(config);
     auto canvas = engine::GameObject::Create("Canvas");
     canvas->AddComponent<engine::Canvas>();
     auto go = engine::GameObject::Create("text");
     go->AddComponent<engine::LayoutRect>();
     go->transform()->SetParent(canvas->transform(), false);
-    g_text = go->AddComponent<engine::MeshText>();
+    g_text = go->AddComponent<engine::MeshText>().get();
     return 0;
 }
 
