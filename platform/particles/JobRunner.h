@@ -5,7 +5,8 @@
 // each, after the job it depends on has completed. With no workers every job runs at once, on
 // the scheduling (main) thread; with N workers the batches run on a small pool of threads and
 // the thread that calls Complete helps with the job it waits for. Jobs that depend on one
-// another run one after another; independent jobs may run side by side.
+// another run one after another; independent jobs may run side by side. Batches are claimed
+// with an atomic counter; an idle worker watches for new jobs for a moment before it sleeps.
 //
 // An exception from a batch is raised by the job's Complete (the other batches still run, and
 // so do the jobs that depend on it).
