@@ -3,7 +3,16 @@
 // anchor, the narrow-screen rescale with its tween sequences switched off, and the one-shot
 // adaptations.
 #include "../scripthost/HostEnv.h"
+#include "Framework/UI/MultiImageButton.h"
+#include "Framework/UI/PolygonButton.h"
+#include "Framework/UI/UILink.h"
+#include "Framework/UI/UINestedScrollRect.h"
+#include "Framework/UI/UIPointerListener.h"
 #include "Framework/UI/UISafeAreaNode.h"
+#include "engine/SceneManager.h"
+#include "physics2d/Physics2D.h"
+#include "ui/MeshText.h"
+#include "ui/UITypes.h"
 #include "Framework/Utils/NativeConfigManager.h"
 #include "Utils/UIAnim.h"
 #include "engine/Screen.h"
@@ -315,4 +324,55 @@ TEST_F(SafeAreaTest, OneShotAdaptations)
     canvasObject->AddComponent<UIAutoChangeMatchModel>();
     Step();
     EXPECT_EQ(scaler->matchWidthOrHeight(), 1.0f) << "1080 x 1920 is wider than 1080 x 2400";
+}
+
+// Every widget type authored in one scene file (the screen is 1000 x 800, aspect 1.25).
+TEST_F(SafeAreaTest, WidgetsAuthoredInASceneFile)
+{
+    World(1000, 800);
+    RegisterUITypes();
+    Physics2D::RegisterTypes();
+    std::filesystem::create_directories(dir.path() / "scenes");
+    std::filesystem::copy_file(TESSARY_SOURCE_DIR "/tests/widgets/data/scenes/Widgets.json",
+        dir.path() / "scenes" / "Widgets.json");
+    engine::LogCapture log;
+    SceneManager::LoadScene("Widgets");
+    Step();
+    EXPECT_FALSE(log.contains("setting")) << "no setting refused";
+    auto find = [](const char* name) { return GameObject::Find(name); };
+    auto star = find("Star");
+    ASSERT_TRUE(star);
+    auto poly = star->GetComponent<PolygonCollider2D>();
+    ASSERT_TRUE(poly);
+    EXPECT_EQ(poly->points.size(), 3u);
+    EXPECT_EQ(poly->offset, (Vector2{5, 0}));
+    EXPECT_TRUE(star->GetComponent<tessary::PolygonButton>());
+    EXPECT_TRUE(star->GetComponent<tessary::NoDrawImage>()->NoDraw());
+    auto listener = star->GetComponent<tessary::UIPointerListener>();
+    EXPECT_EQ(listener->longClickDurationThreshold, 0.5f);
+    EXPECT_TRUE(listener->ingoreDrag);
+    auto multi = find("Multi")->GetComponent<tessary::MultiImageButton>();
+    ASSERT_EQ(multi->targetTintGraphics.size(), 1u) << "the authored graphic; the null entry skipped";
+    EXPECT_EQ(multi->targetTintGraphics[0]->gameObject(), find("Tint").get());
+
+    auto link = find("Link");
+    auto text = link->GetComponent<MeshText>();
+    EXPECT_EQ(text->fontSize(), 24);
+    EXPECT_EQ(text->alignment(), TextAnchor::MiddleCenter);
+    EXPECT_FALSE(text->wordWrapping());
+    EXPECT_EQ(text->links().size(), 1u);
+    EXPECT_TRUE(link->GetComponent<tessary::UILink>()->textComponent());
+    EXPECT_TRUE(link->GetComponent<tessary::UINestedScrollRect>());
+    auto node = link->GetComponent<UISafeAreaNode>();
+    EXPECT_TRUE(node->ignoreParent);
+    EXPECT_FALSE(node->isTop);
+    ASSERT_EQ(node->bottomObjectList.size(), 1u);
+    EXPECT_EQ(node->initPosBottom.size(), 1u);
+    EXPECT_NEAR(link->transform()->localScale().x, 1.0f, 1e-6) << "the screen is wider than the design";
+
+    auto changer = find("Canvas")->GetComponent<UIChangeToSafeAreaNode>();
+    EXPECT_EQ(changer->injections.size(), 1u);
+    EXPECT_EQ(changer->sceneModels.size(), 1u);
+    EXPECT_EQ(changer->oldItemScales().size(), 1u) << "the scene model without an object takes no slot";
+    EXPECT_EQ(find("Canvas")->GetComponent<CanvasScaler>()->matchWidthOrHeight(), 1.0f);
 }
