@@ -1,7 +1,8 @@
 // Polygon hit testing beside its floor, both timed in the same iterations (alternating which
 // goes first): PolygonButton::IsRaycastLocationValid on a rotated, scaled rectangle whose
 // collider has 10,000 points / a plain even-odd loop over the same 10,000 points with the
-// query already in the collider's space. Counters: ns per query, the floor's, and the ratio.
+// query already in the collider's space (PlainEvenOdd.cpp). Counters: ns per query, the
+// floor's, and the ratio.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -15,26 +16,15 @@
 #include "ui/Canvas.h"
 #include "ui/LayoutRect.h"
 
+// The floor, in its own file so that it is compiled as the library's loop is.
+bool PlainEvenOdd(const std::vector<engine::Vector2>& points, engine::Vector2 p);
+
 namespace {
 
 using namespace engine;
 using Clock = std::chrono::steady_clock;
 
 double Ns(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double, std::nano>(b - a).count(); }
-
-[[gnu::noinline]] bool PlainEvenOdd(const std::vector<Vector2>& points, Vector2 p)
-{
-    const Vector2* pts = points.data();
-    const size_t n = points.size();
-    bool inside = false;
-    for (size_t i = 0, j = n - 1; i < n; j = i++)
-    {
-        const Vector2 a = pts[i], b = pts[j];
-        if ((a.y > p.y) != (b.y > p.y) && p.x < (b.x - a.x) * (p.y - a.y) / (b.y - a.y) + a.x)
-            inside = !inside;
-    }
-    return inside;
-}
 
 void BM_PolygonButton10000Points(benchmark::State& state)
 {
