@@ -1,7 +1,8 @@
 // The particle controllers on the fixed clock: homing (normal and reverse, the simulation
 // spaces, direct steering), the sweep job (the line test, resets, the start delay), the
-// gather job (recording, pulling, landing), arrays that follow a larger maximum, and a
-// three-system scene that comes out byte-identical for every worker count and batch size.
+// gather job (recording, pulling, landing), arrays that follow a larger maximum, a
+// three-system scene that comes out byte-identical for every worker count and batch size, and
+// the scene settings.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -9,11 +10,13 @@
 #include <functional>
 #include <limits>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Rendering/Particles/HomingParticleSystem.h"
 #include "Rendering/Particles/JobParticle.h"
 #include "Rendering/Particles/JobParticleGather.h"
+#include "engine/ClassRegistry.h"
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
 #include "particles/JobRunner.h"
@@ -517,4 +520,50 @@ TEST(ParticleControllers, TheSceneIsByteIdenticalForEveryWorkerCountAndBatchSize
     for (int workers : {0, 1, 3, 8})
         for (int batch : {1, 64, 4096})
             EXPECT_TRUE(RunScene(workers, batch) == reference) << workers << " workers, batch " << batch;
+}
+
+TEST(ParticleControllers, SceneSettings)
+{
+    Engine engine;
+    auto target = GameObject::Create("target");
+    SceneRefResolver resolve = [&](const nlohmann::ordered_json&) { return target; };
+    auto make = [&](const char* name, const char* settings) {
+        const ComponentType* type = ClassRegistry::Find(name);
+        EXPECT_TRUE(type) << name;
+        auto c = type->create();
+        type->applySettings(*c, nlohmann::ordered_json::parse(settings), resolve);
+        return c;
+    };
+    auto homing = std::static_pointer_cast<HomingParticleSystem>(make("HomingParticleSystem",
+        R"({"Target": {"ref": "target"}, "Force": 2, "OverrideVelocity": true,
+            "closeThreshold": 0.3, "inverse": true})"));
+    EXPECT_EQ(homing->Target.get(), target->transform());
+    EXPECT_EQ(homing->Force, 2.0f);
+    EXPECT_TRUE(homing->OverrideVelocity);
+    EXPECT_EQ(homing->closeThreshold, 0.3f);
+    EXPECT_TRUE(homing->inverse);
+    auto sweep = std::static_pointer_cast<JobParticle>(make("JobParticle",
+        R"({"axisOffset": {"keys": [{"time": 0, "value": 1}, {"time": 2, "value": 5}]},
+            "axis": "Z", "speed": 3, "greater": true, "debug": true, "axisOffsetDebug": -1})"));
+    EXPECT_EQ(sweep->axisOffset.length(), 2);
+    EXPECT_EQ(sweep->axis, JobParticle::Axis::Z);
+    EXPECT_EQ(sweep->speed, 3.0f);
+    EXPECT_TRUE(sweep->greater);
+    EXPECT_TRUE(sweep->debug);
+    EXPECT_EQ(sweep->axisOffsetDebug, -1.0f);
+    EXPECT_EQ(std::static_pointer_cast<JobParticle>(make("JobParticle", R"({"axis": 7})"))->axis,
+        JobParticle::Axis(7));
+    auto gather = std::static_pointer_cast<JobParticleGather>(
+        make("JobParticleGather", R"({"debugY": 4, "speed": 0.25})"));
+    EXPECT_EQ(gather->debugY, 4.0f);
+    EXPECT_EQ(gather->speed, 0.25f);
+    const std::pair<const char*, const char*> bad[] = {
+        {"HomingParticleSystem", R"({"Force": "strong"})"},
+        {"JobParticle", R"({"axis": "W"})"},
+        {"JobParticle", R"({"greater": 1})"},
+        {"JobParticle", R"({"axisOffset": 3})"},
+        {"JobParticleGather", R"({"speed": null})"},
+    };
+    for (const auto& b : bad)
+        EXPECT_THROW(make(b.first, b.second), std::invalid_argument) << b.first << " " << b.second;
 }
