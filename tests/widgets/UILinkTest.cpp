@@ -1,6 +1,6 @@
 // Link taps in both modes over a packed stand-in of the link script: native mode hands the
 // link id and the tap's world point to linkAction; script mode hands the record to the
-// script's "OnPointerUp" and never to linkAction.
+// script's "OnPointerUp" and never to linkAction. Also the listener's Lua callbacks.
 #include "../scripthost/HostEnv.h"
 #include "Framework/UI/UILink.h"
 #include "Framework/UI/UIPointerListener.h"
@@ -8,6 +8,8 @@
 #include "engine/Screen.h"
 #include "ui/Canvas.h"
 #include "ui/EventSystem.h"
+#include "ui/Image.h"
+#include "ui/Selectable.h"
 #include "ui/LayoutRect.h"
 #include "ui/MeshText.h"
 
@@ -141,4 +143,62 @@ TEST_F(UILinkTest, WithoutACanvasATapIsIgnored)
     e.position = {0, 0};
     link->OnPointerUp(&e);
     EXPECT_TRUE(actions.empty());
+}
+
+// The listener's callbacks from Lua: drag answers count by Lua truth, and a callback that
+// raises is logged with its traceback and counts as "not handled".
+TEST_F(UILinkTest, ScriptDragAnswersCountByLuaTruth)
+{
+    auto view = GameObject::Create("view");
+    view->AddComponent<LayoutRect>();
+    view->transform()->SetParent(canvasObject->transform(), false);
+    view->transform()->asLayoutRect()->set_sizeDelta({400, 400});
+    view->AddComponent<Image>();
+    auto scroll = view->AddComponent<ScrollView>();
+    scroll->horizontal = false;
+    scroll->movementType = MovementType::Unrestricted;
+    auto content = GameObject::Create("content");
+    content->AddComponent<LayoutRect>();
+    content->transform()->SetParent(view->transform(), false);
+    scroll->content = std::static_pointer_cast<LayoutRect>(content->transform()->shared_from_this());
+    auto cell = GameObject::Create("cell");
+    cell->AddComponent<LayoutRect>();
+    cell->transform()->SetParent(content->transform(), false);
+    cell->transform()->asLayoutRect()->set_sizeDelta({300, 100});
+    cell->AddComponent<Image>();
+    auto listener = cell->AddComponent<UIPointerListener>();
+    State().Set("listener", listener.get());
+    Step();
+    struct Case
+    {
+        const char* answer; // the body of onDrag
+        bool scrolls;
+    } cases[] = {
+        {"return nil", true},
+        {"", true},
+        {"return false", true},
+        {"return true", false},
+        {"return 0", false}, // truthy in Lua
+        {"return 'yes'", false},
+        {"error('drag script broke')", true},
+    };
+    for (auto& c : cases)
+    {
+        SCOPED_TRACE(c.answer);
+        Run(std::string("listener.onDrag = function(e) assert(e.position) ") + c.answer + " end");
+        content->transform()->asLayoutRect()->set_anchoredPosition({0, 0});
+        engine::LogCapture log;
+        events->PointerDown(500, 400);
+        events->PointerMove(500, 430);
+        events->PointerMove(500, 470);
+        const float y = content->transform()->asLayoutRect()->anchoredPosition().y;
+        events->PointerUp(500, 470);
+        EXPECT_EQ(y > 1, c.scrolls) << "content y " << y;
+        const bool raised = std::string(c.answer).find("error") != std::string::npos;
+        EXPECT_EQ(log.contains("drag script broke"), raised);
+        EXPECT_EQ(log.contains("stack traceback"), raised) << "logged with its traceback";
+    }
+    Run("listener.onDrag = nil");
+    EXPECT_FALSE(listener->onDrag);
+    Run("listener = nil");
 }
