@@ -1,6 +1,7 @@
 #include "ArabicTool/ArabicTextTool.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <exception>
 
 #include <unicode/ustring.h>
@@ -102,15 +103,38 @@ ArabicTextTool::Scratch& ArabicTextTool::scratch()
     return s;
 }
 
+namespace {
+
+// One bit per UTF-16 code unit: set for the Arabic blocks and presentation forms.
+struct ArabicBits
+{
+    uint64_t words[65536 / 64] = {};
+    constexpr ArabicBits()
+    {
+        const char16_t ranges[][2] = {
+            {0x0600, 0x06FF}, {0x0750, 0x077F}, {0xFB50, 0xFDFF}, {0xFE70, 0xFEFF}};
+        for (const auto& r : ranges)
+            for (unsigned c = r[0]; c <= r[1]; ++c)
+                words[c >> 6] |= uint64_t(1) << (c & 63);
+    }
+    bool operator()(char16_t c) const { return (words[c >> 6] >> (c & 63)) & 1; }
+};
+
+constexpr ArabicBits kArabic;
+
+} // namespace
+
 bool ArabicTextTool::IsArabicChar(char16_t code)
 {
-    return (code >= 0x0600 && code <= 0x06FF) || (code >= 0x0750 && code <= 0x077F) ||
-           (code >= 0xFB50 && code <= 0xFDFF) || (code >= 0xFE70 && code <= 0xFEFF);
+    return kArabic(code);
 }
 
 bool ArabicTextTool::HasArabicChar(std::u16string_view str)
 {
-    return std::any_of(str.begin(), str.end(), IsArabicChar);
+    for (char16_t c : str)
+        if (kArabic(c))
+            return true;
+    return false;
 }
 
 std::u16string ArabicTextTool::ReverseString(std::u16string_view input)
