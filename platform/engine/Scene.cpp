@@ -54,6 +54,9 @@ std::string CheckScene(const Json& doc)
             return "an \"active\" is not a boolean";
         if (o.contains("tag") && !o["tag"].is_string())
             return "a \"tag\" is not a string";
+        if (o.contains("layer") &&
+            (!o["layer"].is_number_integer() || o["layer"].get<int64_t>() < 0 || o["layer"].get<int64_t>() > 31))
+            return "a \"layer\" is not an integer from 0 to 31";
         if (!o.contains("components"))
             continue;
         if (!o["components"].is_array())
@@ -160,6 +163,7 @@ bool Engine::Impl::loadSceneNow(const std::string& name)
         auto go = GameObject::Create(o.value("name", std::string("GameObject")));
         go->m_activeSelf = go->m_activeInHierarchy = false;
         go->tag = o.value("tag", go->tag);
+        go->layer = o.value("layer", go->layer);
         if (o.contains("id") && !ids.emplace(o["id"].get<int64_t>(), go).second)
             Debug::LogError("Scene '" + name + "': duplicate object id " + o["id"].dump());
         built.push_back(go);

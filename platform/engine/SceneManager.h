@@ -3,8 +3,9 @@
 //   { "objects": [ { "id": 1, "name": "Splash", "active": true, "parent": 0,
 //                    "components": [ { "type": "Splash", "settings": { ... } } ] } ] }
 // "parent" 0 or absent means a root; "tag" (default "Untagged") sets GameObject::tag, e.g.
-// "MainCamera" for Camera::main. Settings are handed to the component type's
-// registered reader (ClassRegistry); a setting {"$ref": id} names another object of the file.
+// "MainCamera" for Camera::main; "layer" (0 to 31, default 0) sets GameObject::layer.
+// Settings are handed to the component type's registered reader (ClassRegistry); a setting
+// {"$ref": id} names another object of the file.
 #include <string>
 
 namespace engine {

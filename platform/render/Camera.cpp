@@ -5,7 +5,9 @@
 #include <stdexcept>
 
 #include "engine/ClassRegistry.h"
+#include "engine/SceneSettings.h"
 #include "engine/Screen.h"
+#include "render/Mesh.h"
 #include "render/RenderTexture.h"
 #include "render/RenderWorld.h"
 
@@ -53,7 +55,7 @@ Camera::Camera(const Camera& o)
     : Component(o), orthographic(o.orthographic), orthographicSize(o.orthographicSize),
       fieldOfView(o.fieldOfView), nearClipPlane(o.nearClipPlane), farClipPlane(o.farClipPlane),
       depth(o.depth), renderScale(o.renderScale), postProcessing(o.postProcessing),
-      sceneView(o.sceneView), clearFlags(o.clearFlags), backgroundColor(o.backgroundColor),
+      sceneView(o.sceneView), clearFlags(o.clearFlags), backgroundColor(o.backgroundColor), cullingMask(o.cullingMask),
       renderer(o.renderer), m_targetTexture(o.m_targetTexture)
 {
 }
@@ -125,6 +127,17 @@ const std::vector<Camera*>& Camera::allCameras()
     return RenderWorld::Current().cameras;
 }
 
+void Camera::Cull(CullingResults& out) const
+{
+    out.visibleRenderers.clear();
+    for (MeshRenderer* r : RenderWorld::Current().meshRenderers)
+    {
+        const int layer = r->layer();
+        if (layer >= 0 && layer < 32 && (uint32_t(cullingMask) >> layer & 1u))
+            out.visibleRenderers.push_back(r);
+    }
+}
+
 Camera* Camera::main()
 {
     for (Camera* c : allCameras())
@@ -164,6 +177,7 @@ void Camera::RegisterType()
         Read(s, "renderScale", cam.renderScale);
         Read(s, "postProcessing", cam.postProcessing);
         Read(s, "sceneView", cam.sceneView);
+        ReadSetting(s, "Camera", "cullingMask", cam.cullingMask);
         if (auto it = s.find("clearFlags"); it != s.end())
         {
             if (*it == "SolidColor")

@@ -12,7 +12,7 @@
 // render phase of the frame loop renders them (lower `depth` first, ties in that order).
 // Scenes author it as type "Camera" with "orthographic", "orthographicSize", "fieldOfView",
 // "nearClipPlane", "farClipPlane", "depth", "renderScale", "postProcessing", "sceneView",
-// "clearFlags" ("SolidColor", "Nothing"), "backgroundColor" {r, g, b, a} and "renderer"
+// "clearFlags" ("SolidColor", "Nothing"), "cullingMask", "backgroundColor" {r, g, b, a} and "renderer"
 // {"features": [{"type": "<registered feature>", ...}]} (see RendererAsset::FromSettings).
 // Main thread only.
 #include <memory>
@@ -21,6 +21,7 @@
 #include "engine/Event.h"
 #include "engine/GameObject.h"
 #include "engine/Math.h"
+#include "render/Drawing.h"
 #include "render/RenderPass.h"
 
 namespace engine {
@@ -52,6 +53,8 @@ public:
     bool sceneView = false; // the editor's scene-view camera
     CameraClearFlags clearFlags = CameraClearFlags::SolidColor;
     Color backgroundColor{0.19f, 0.3f, 0.47f, 0.0f};
+    // The layers it sees (bit n: layer n); all by default.
+    int cullingMask = -1;
 
     const std::shared_ptr<RenderTexture>& targetTexture() const { return m_targetTexture; }
     void set_targetTexture(std::shared_ptr<RenderTexture> t) { m_targetTexture = std::move(t); }
@@ -81,6 +84,10 @@ public:
     // The first of allCameras whose object is tagged "MainCamera" (scenes author the tag, and
     // scripts set GameObject.tag), or null.
     static Camera* main();
+
+    // The enabled, active mesh renderers whose object's layer is in the culling mask, in the
+    // order they were enabled (replaces `out`'s list).
+    void Cull(CullingResults& out) const;
 
     void OnEnable() override;
     void OnDisable() override;

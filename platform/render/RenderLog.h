@@ -45,6 +45,16 @@ enum class RenderCommandKind : uint8_t
     EndSample,
     MaterialSet, // an immediate material property set (outside any buffer)
     SkippedWrite, // a write through a stale texture reference, skipped
+    // Drawing culled objects (RenderContext::DrawRenderers), in this order per draw:
+    DrawRenderers, // dest: target; material, pass: the override (0, -1 without);
+                   // property: sorting criteria; value: queue range low, high, tag count;
+                   // mask, mask2: layer and rendering-layer masks
+    DrawShaderTag, // property: a pass tag of the drawing settings, one record each in order
+    RenderState,   // value: state mask, depth write (0/1), depth compare, stencil reference;
+                   // pass: stencil enabled (0/1); mask, mask2: front and back stencil faces
+                   // (PackStencilFace)
+    DrawRenderer,  // renderer: its instance id; material, pass: what was drawn; property: the
+                   // pass's tag; dest: target; value: pixel rectangle x, y, width, height
 };
 
 const char* RenderCommandKindName(RenderCommandKind kind); // "Blit", "MaterialSet"...
@@ -60,6 +70,8 @@ struct RenderCommandRecord
     int pass = -1;           // the material pass (-1: every pass)
     int property = 0;        // property id: temporaries, globals, material sets, markers
     Vector4 value;           // the value set; temporaries: width, height, depth, format
+    int64_t renderer = 0;    // DrawRenderer: the renderer's instance id
+    uint32_t mask = 0, mask2 = 0; // draws and render states (see their kinds)
 };
 
 enum class RenderDiagnosticKind : uint8_t

@@ -20,6 +20,7 @@
 #include "engine/Math.h"
 #include "engine/Object.h"
 #include "render/CommandBuffer.h"
+#include "render/Drawing.h"
 
 namespace engine {
 
@@ -49,6 +50,8 @@ struct CameraData
 struct RenderingData
 {
     CameraData cameraData;
+    // The camera's culling results of this frame (empty outside camera frames).
+    const CullingResults* cullResults = nullptr;
 };
 
 // Where a camera frame's buffers run: temporaries they get are held here until the frame
@@ -69,6 +72,19 @@ public:
     RenderContext& operator=(const RenderContext&) = delete;
 
     void ExecuteCommandBuffer(CommandBuffer& buffer);
+    // Draws the culled objects onto the current target (see Drawing.h); logs the settings,
+    // the state block and each pass drawn.
+    void DrawRenderers(const CullingResults& cull, const DrawingSettings& drawing,
+        const FilteringSettings& filtering, const RenderStateBlock& state);
+    void DrawRenderers(const CullingResults& cull, const DrawingSettings& drawing,
+        const FilteringSettings& filtering)
+    {
+        DrawRenderers(cull, drawing, filtering, RenderStateBlock());
+    }
+    // The target later draws land on, until a command sets another (a pass's colour target,
+    // bound by the camera frame before the pass executes).
+    void BindTarget(const RenderTargetIdentifier& target) { m_activeTarget = target; }
+    const RenderTargetIdentifier& currentTarget() const { return m_activeTarget; }
     Camera* camera() const { return m_camera; }
     RenderWorld& world() const { return m_world; }
 

@@ -93,6 +93,8 @@ void Camera::RenderFrame(RenderWorld& world, std::vector<RenderContext::Held>* s
     data.cameraData.scaledHeight = h;
     data.cameraData.postProcessEnabled = postProcessing;
     data.cameraData.isSceneViewCamera = sceneView;
+    Cull(world.culled);
+    data.cullResults = &world.culled;
 
     if (renderer)
     {
@@ -114,6 +116,15 @@ void Camera::RenderFrame(RenderWorld& world, std::vector<RenderContext::Held>* s
                 context.ExecuteCommandBuffer(cmd);
             });
             cmd.Clear();
+            // Draws of the pass land on its colour target, cleared first when it asks.
+            if (p->clearsColor())
+            {
+                cmd.SetRenderTarget(p->colorTarget());
+                cmd.ClearRenderTarget(true, true, p->clearColor());
+                context.ExecuteCommandBuffer(cmd);
+                cmd.Clear();
+            }
+            context.BindTarget(p->colorTarget());
             Guarded("a render pass's Execute", [&] { p->Execute(context, data); });
         }
         for (auto& p : queue)
@@ -136,6 +147,7 @@ void Camera::RenderFrame(RenderWorld& world, std::vector<RenderContext::Held>* s
         Guarded("a camera's post-render hook", [&] { std::rethrow_exception(e); });
     }, *this);
     context.ReleaseAll();
+    world.culled.visibleRenderers.clear();
 
     // The image goes to the target texture, or to the screen image.
     const RenderTargetIdentifier dest = m_targetTexture

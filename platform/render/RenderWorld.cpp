@@ -20,6 +20,10 @@ const char* RenderCommandKindName(RenderCommandKind kind)
     case RenderCommandKind::SetGlobalFloat: return "SetGlobalFloat";
     case RenderCommandKind::SetGlobalVector: return "SetGlobalVector";
     case RenderCommandKind::SetGlobalTexture: return "SetGlobalTexture";
+    case RenderCommandKind::DrawRenderers: return "DrawRenderers";
+    case RenderCommandKind::DrawShaderTag: return "DrawShaderTag";
+    case RenderCommandKind::RenderState: return "RenderState";
+    case RenderCommandKind::DrawRenderer: return "DrawRenderer";
     case RenderCommandKind::BeginSample: return "BeginSample";
     case RenderCommandKind::EndSample: return "EndSample";
     case RenderCommandKind::MaterialSet: return "MaterialSet";

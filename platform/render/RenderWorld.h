@@ -11,12 +11,14 @@
 #include <vector>
 
 #include "engine/Math.h"
+#include "render/Drawing.h"
 #include "render/RenderLog.h"
 
 namespace engine {
 
 class Camera;
 class CommandBuffer;
+class MeshRenderer;
 class Object;
 class RenderTexture;
 class Shader;
@@ -92,6 +94,8 @@ public:
 
     // Cameras enabled and active, in the order they were enabled.
     std::vector<Camera*> cameras;
+    // Mesh renderers enabled and active, in the order they were enabled.
+    std::vector<MeshRenderer*> meshRenderers;
     // Volumes enabled and active.
     std::vector<Volume*> volumes;
 
@@ -120,6 +124,14 @@ public:
     // Storage re-used frame after frame, so that steady frames allocate nothing.
     std::vector<Color> scratchPixels;
     std::vector<Camera*> renderOrder;
+    CullingResults culled; // the camera frame's culling results (RenderPhase.cpp)
+    struct DrawItem
+    {
+        MeshRenderer* renderer;
+        int sortingLayer, sortingOrder, queue, index;
+        float depth;
+    };
+    std::vector<DrawItem> drawItems; // DrawRenderers' sorting
     std::shared_ptr<void> contextStorage; // the camera frames' held temporaries (RenderPhase.cpp)
 
     int64_t renderFrame = 0; // render phases run so far

@@ -48,6 +48,9 @@ struct KernelContext
     int x = 0, y = 0;                // the destination pixel
     Color dest;                      // the destination's pixel before the draw
     const Material* material = nullptr;
+    // The material's texture `propertyId` (else the global texture of that id) at (u, v),
+    // with its filter; transparent black when there is none or it is no render texture.
+    Color SampleTexture(int propertyId, float u, float v) const;
 };
 
 // Returns the new destination pixel.

@@ -57,6 +57,7 @@ LUA_BINDINGS(Camera)
         .Field("sceneView", &Camera::sceneView)
         .Field("clearFlags", &Camera::clearFlags)
         .Field("backgroundColor", &Camera::backgroundColor)
+        .Field("cullingMask", &Camera::cullingMask)
         .Property("targetTexture", &Camera::targetTexture,
             [](Camera& c, std::shared_ptr<RenderTexture> t) { c.set_targetTexture(std::move(t)); })
         .Property("pixelWidth", &Camera::pixelWidth)

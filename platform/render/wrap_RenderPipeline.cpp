@@ -93,7 +93,7 @@ lua::Table TargetTable(lua_State* L, const TargetRef& t)
 
 lua::Table RecordTable(lua_State* L, const RenderCommandRecord& r)
 {
-    auto t = lua::Table::New(L, 0, 10);
+    auto t = lua::Table::New(L, 0, 13);
     t.rawSet("kind", RenderCommandKindName(r.kind));
     t.rawSet("buffer", r.buffer ? Shader::PropertyName(r.buffer) : std::string());
     t.rawSet("camera", double(r.camera));
@@ -103,6 +103,9 @@ lua::Table RecordTable(lua_State* L, const RenderCommandRecord& r)
     t.rawSet("pass", r.pass);
     t.rawSet("property", r.property ? Shader::PropertyName(r.property) : std::string());
     t.rawSet("value", r.value);
+    t.rawSet("renderer", double(r.renderer));
+    t.rawSet("mask", double(r.mask));
+    t.rawSet("mask2", double(r.mask2));
     return t;
 }
 

@@ -81,4 +81,35 @@ function checks.smallPassesAndTheRadialBlurInOneCamera()
     Engine.Object.Destroy(volumeObject)
 end
 
+function checks.meshesAndMeshRenderers()
+    local mesh = Engine.Mesh()
+    mesh.name = "check quad"
+    mesh.vertices = { Engine.Vector3(0, 0, 0), Engine.Vector3(0, 2, 0), Engine.Vector3(4, 2, 0), Engine.Vector3(4, 0, 0) }
+    mesh.uv = { Engine.Vector2(0, 0), Engine.Vector2(0, 1), Engine.Vector2(1, 1), Engine.Vector2(1, 0) }
+    mesh.subMeshCount = 2
+    mesh:SetTriangles({ 0, 1, 2 }, 0)
+    mesh:SetTriangles({ 0, 2, 3 }, 1)
+    t.eq(#mesh.triangles, 6, "both submeshes")
+    t.eq(mesh.bounds.center, Engine.Vector3(2, 1, 0), "bounds centre")
+    t.eq(mesh.bounds.size, Engine.Vector3(4, 2, 0), "bounds size")
+    mesh:RecalculateNormals()
+    t.eq(mesh.normals[4], Engine.Vector3(0, 0, -1), "normal")
+    local ok, err = pcall(function() mesh.triangles = { 0, 1, 9 } end)
+    t.eq(ok, false, "an index past the vertices is refused")
+    t.eq(tostring(err):find("outside") ~= nil, true, "with a reason")
+    local copy = Engine.Mesh(mesh)
+    mesh:Clear()
+    t.eq(copy.vertexCount, 4, "a copy keeps its vertices")
+
+    local go = Engine.GameObject("mesh check")
+    go.layer = 3
+    go.transform.position = Engine.Vector3(10, 20, 0)
+    local r = go:AddComponent(Engine.MeshRenderer)
+    t.eq(r.renderingLayerMask, 1, "rendering-layer mask default")
+    r.mesh = copy
+    t.eq(r.bounds.min, Engine.Vector3(10, 20, 0), "world bounds")
+    t.eq(r.mesh == copy, true, "mesh kept")
+    Engine.Object.Destroy(go)
+end
+
 return checks

@@ -1,0 +1,226 @@
+// Drawing culled objects (RenderContext::DrawRenderers) and the drawing value types.
+#include "render/Drawing.h"
+
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+
+#include "render/Camera.h"
+#include "render/Material.h"
+#include "render/Mesh.h"
+#include "render/Pixels.h"
+#include "render/RenderPass.h"
+#include "render/RenderWorld.h"
+#include "render/Shader.h"
+
+namespace engine {
+
+ShaderTagId::ShaderTagId(std::string_view name) : id(Shader::PropertyToID(name)) {}
+
+const std::string& ShaderTagId::name() const { return Shader::PropertyName(id); }
+
+DrawingSettings::DrawingSettings(ShaderTagId first, SortingSettings sorting) : sortingSettings(sorting)
+{
+    SetShaderPassName(0, first);
+}
+
+void DrawingSettings::SetShaderPassName(int index, ShaderTagId tag)
+{
+    if (index < 0 || index >= kMaxShaderPasses)
+        throw std::out_of_range("shader pass index " + std::to_string(index) + " is outside 0.." +
+            std::to_string(kMaxShaderPasses - 1));
+    m_tags[size_t(index)] = tag;
+    m_count = std::max(m_count, index + 1);
+}
+
+ShaderTagId DrawingSettings::GetShaderPassName(int index) const
+{
+    if (index < 0 || index >= kMaxShaderPasses)
+        throw std::out_of_range("shader pass index " + std::to_string(index) + " is outside 0.." +
+            std::to_string(kMaxShaderPasses - 1));
+    return m_tags[size_t(index)];
+}
+
+bool FilteringSettings::Accepts(const MeshRenderer& r) const
+{
+    const int layer = r.layer();
+    if (layer < 0 || layer >= 32 || !(uint32_t(layerMask) >> layer & 1u))
+        return false;
+    return (r.renderingLayerMask & renderingLayerMask) != 0;
+}
+
+Color KernelContext::SampleTexture(int propertyId, float u, float v) const
+{
+    if (!material)
+        return {0, 0, 0, 0};
+    auto t = material->GetTexture(propertyId);
+    const auto* rt = dynamic_cast<const RenderTexture*>(t.get());
+    if (!rt || !rt->IsAlive())
+        return {0, 0, 0, 0};
+    return Sampler(*rt).Sample(u, v);
+}
+
+namespace {
+
+int QueueOf(const MeshRenderer& r)
+{
+    const auto& mats = r.sharedMaterials();
+    if (mats.empty() || !Alive(mats.front()) || !mats.front()->shader())
+        return 2000;
+    return mats.front()->shader()->renderQueue();
+}
+
+// Pixels whose centres lie in [lo, hi) (so that abutting boxes share no pixel), clipped to
+// [0, size).
+void Span(float lo, float hi, int size, int& first, int& count)
+{
+    first = std::clamp(int(std::ceil(lo - 0.5f)), 0, size);
+    const int end = std::clamp(int(std::ceil(hi - 0.5f)), 0, size);
+    count = end > first ? end - first : 0;
+}
+
+} // namespace
+
+void RenderContext::DrawRenderers(const CullingResults& cull, const DrawingSettings& drawing,
+    const FilteringSettings& filtering, const RenderStateBlock& state)
+{
+    RenderCommandRecord r;
+    r.camera = m_camera ? m_camera->GetInstanceID() : 0;
+    r.dest = m_activeTarget.ref();
+
+    RenderCommandRecord head = r;
+    head.kind = RenderCommandKind::DrawRenderers;
+    const Material* over = Alive(drawing.overrideMaterial) ? drawing.overrideMaterial.get() : nullptr;
+    head.material = over ? over->GetInstanceID() : 0;
+    head.pass = over ? drawing.overrideMaterialPassIndex : -1;
+    head.property = int(drawing.sortingSettings.criteria);
+    head.value = {float(filtering.renderQueueRange.lowerBound), float(filtering.renderQueueRange.upperBound),
+        float(drawing.shaderPassCount()), 0};
+    head.mask = uint32_t(filtering.layerMask);
+    head.mask2 = filtering.renderingLayerMask;
+
+    RenderTexture* dst = Resolve(m_activeTarget);
+    if (!dst)
+    {
+        head.kind = RenderCommandKind::SkippedWrite;
+        m_world.Record(head);
+        m_world.Diagnose(RenderDiagnosticKind::StaleWrite,
+            "DrawRenderers onto a target that is not there (not held or a stale reference), skipped");
+        return;
+    }
+    m_world.Record(head);
+    for (int i = 0; i < drawing.shaderPassCount(); ++i)
+    {
+        RenderCommandRecord t = r;
+        t.kind = RenderCommandKind::DrawShaderTag;
+        t.property = drawing.GetShaderPassName(i).id;
+        m_world.Record(t);
+    }
+    {
+        const StencilState& st = state.stencilState;
+        RenderCommandRecord s = r;
+        s.kind = RenderCommandKind::RenderState;
+        s.value = {float(state.mask), state.depthState.writeEnabled ? 1.0f : 0.0f,
+            float(int(state.depthState.compareFunction)), float(state.stencilReference)};
+        s.pass = st.enabled ? 1 : 0;
+        s.mask = PackStencilFace(
+            st.compareFunctionFront, st.passOperationFront, st.failOperationFront, st.zFailOperationFront);
+        s.mask2 = PackStencilFace(
+            st.compareFunctionBack, st.passOperationBack, st.failOperationBack, st.zFailOperationBack);
+        m_world.Record(s);
+    }
+
+    // Sorting keys, then the order (ties: culling order).
+    auto& items = m_world.drawItems;
+    items.clear();
+    const Camera* cam = drawing.sortingSettings.camera ? drawing.sortingSettings.camera : m_camera;
+    const Transform* camT = cam ? cam->transform() : nullptr;
+    const Vector3 camPos = camT ? camT->position() : Vector3{};
+    const Vector3 forward = camT ? camT->rotation() * Vector3{0, 0, 1} : Vector3{0, 0, 1};
+    int index = 0;
+    for (MeshRenderer* mr : cull.visibleRenderers)
+    {
+        if (!mr || !mr->IsAlive() || !Alive(mr->mesh) || !filtering.Accepts(*mr))
+            continue;
+        const float depth = Vector3::Dot(mr->bounds().center - camPos, forward);
+        items.push_back({mr, mr->sortingLayerID, mr->sortingOrder, QueueOf(*mr), index++, depth});
+    }
+    const auto criteria = drawing.sortingSettings.criteria;
+    std::sort(items.begin(), items.end(), [criteria](const RenderWorld::DrawItem& a, const RenderWorld::DrawItem& b) {
+        if (criteria == SortingCriteria::CommonTransparent)
+        {
+            if (a.sortingLayer != b.sortingLayer)
+                return a.sortingLayer < b.sortingLayer;
+            if (a.sortingOrder != b.sortingOrder)
+                return a.sortingOrder < b.sortingOrder;
+            if (a.queue != b.queue)
+                return a.queue < b.queue;
+            if (a.depth != b.depth)
+                return a.depth > b.depth; // back to front
+        }
+        else if (criteria == SortingCriteria::CommonOpaque && a.depth != b.depth)
+            return a.depth < b.depth; // front to back
+        return a.index < b.index;
+    });
+
+    const bool pixels = m_world.executePixels;
+    const int w = dst->width(), h = dst->height();
+    for (const auto& item : items)
+    {
+        MeshRenderer& mr = *item.renderer;
+        const Bounds b = mr.bounds();
+        int x0, nx, y0, ny;
+        Span(b.min().x, b.max().x, w, x0, nx);
+        Span(b.min().y, b.max().y, h, y0, ny);
+        const auto& mats = mr.sharedMaterials();
+        const int slots = std::min(int(mats.size()), mr.mesh->subMeshCount());
+        for (int slot = 0; slot < slots; ++slot)
+        {
+            const Material* own = mats[size_t(slot)].get();
+            if (!Alive(own) || !own->shader())
+                continue;
+            const auto& passes = own->shader()->passes();
+            for (int t = 0; t < drawing.shaderPassCount(); ++t)
+            {
+                const int tag = drawing.GetShaderPassName(t).id;
+                for (int p = 0; p < int(passes.size()); ++p)
+                {
+                    const ShaderPass& sp = passes[size_t(p)];
+                    if (Shader::PropertyToID(sp.tag) != tag || !filtering.renderQueueRange.Contains(sp.renderQueue))
+                        continue;
+                    const Material* drawn = over ? over : own;
+                    const int drawnPass = over ? drawing.overrideMaterialPassIndex : p;
+                    RenderCommandRecord d = r;
+                    d.kind = RenderCommandKind::DrawRenderer;
+                    d.renderer = mr.GetInstanceID();
+                    d.material = drawn->GetInstanceID();
+                    d.pass = drawnPass;
+                    d.property = tag;
+                    d.value = {float(x0), float(y0), float(nx), float(ny)};
+                    m_world.Record(d);
+                    if (!pixels || !drawn->shader() || drawnPass < 0 || drawnPass >= drawn->shader()->passCount())
+                        continue;
+                    const ShaderKernel& kernel = drawn->shader()->passes()[size_t(drawnPass)].kernel;
+                    if (!kernel)
+                        continue;
+                    auto& out = dst->WritablePixels();
+                    KernelContext k;
+                    k.material = drawn;
+                    for (int y = y0; y < y0 + ny; ++y)
+                        for (int x = x0; x < x0 + nx; ++x)
+                        {
+                            Color& px = out[size_t(y) * size_t(w) + size_t(x)];
+                            k.x = x;
+                            k.y = y;
+                            k.u = (float(x) + 0.5f) / float(w);
+                            k.v = (float(y) + 0.5f) / float(h);
+                            k.dest = px;
+                            px = dst->Store(kernel(k));
+                        }
+                }
+            }
+        }
+    }
+}
+
+} // namespace engine
