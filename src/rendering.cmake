@@ -5,6 +5,8 @@ tessary_library(tessary_rendering
         ${CMAKE_CURRENT_SOURCE_DIR}/Rendering/RendererFeature/CustomTimer.cpp
         ${CMAKE_CURRENT_SOURCE_DIR}/Rendering/RendererFeature/FeatureSettings.cpp
         ${CMAKE_CURRENT_SOURCE_DIR}/Rendering/RendererFeature/Grab.cpp
+        ${CMAKE_CURRENT_SOURCE_DIR}/Rendering/RendererFeature/Outline/OutlineRendererFeature.cpp
+        ${CMAKE_CURRENT_SOURCE_DIR}/Rendering/RendererFeature/RenderObjectsByLayer.cpp
         ${CMAKE_CURRENT_SOURCE_DIR}/Rendering/RendererFeature/RadialBlur/RadialBlurRendererFeature.cpp
         ${CMAKE_CURRENT_SOURCE_DIR}/Rendering/RendererFeature/UIBlur/UIBlurRendererFeature.cpp
         ${CMAKE_CURRENT_SOURCE_DIR}/Rendering/RendererFeature/UIBlur/UIBlurSizes.cpp

@@ -5,6 +5,7 @@ tessary_lua_bindings(tessary_rendering_lua
     SOURCES
         ${CMAKE_CURRENT_SOURCE_DIR}/Rendering/RendererFeature/RadialBlur/wrap_RadialBlur.cpp
         ${CMAKE_CURRENT_SOURCE_DIR}/Rendering/RendererFeature/UIBlur/wrap_UIBlurRendererFeature.cpp
+        ${CMAKE_CURRENT_SOURCE_DIR}/Rendering/RendererFeature/wrap_LayerPasses.cpp
         ${CMAKE_CURRENT_SOURCE_DIR}/Rendering/RendererFeature/wrap_SmallPasses.cpp
         ${CMAKE_CURRENT_SOURCE_DIR}/Rendering/RendererFeature/UIBlur/wrap_UIBlurVolume.cpp
         ${CMAKE_CURRENT_SOURCE_DIR}/Rendering/RendererFeature/UIBlur/wrap_UIDualBlurRendererFeature.cpp

@@ -100,12 +100,41 @@ struct PassRig
             break;
         case RenderCommandKind::SetRenderTarget:
         case RenderCommandKind::Clear:
+        case RenderCommandKind::DrawRenderers:
             s += " " + Target(r.dest);
+            break;
+        case RenderCommandKind::DrawShaderTag:
+            s += " " + Shader::PropertyName(r.property);
+            break;
+        case RenderCommandKind::RenderState:
+            s += " " + std::to_string(int(r.value.x));
+            break;
+        case RenderCommandKind::DrawRenderer:
+            s += " " + Shader::PropertyName(r.property) + ">" + Target(r.dest) + "#" + std::to_string(r.pass);
             break;
         default:
             break;
         }
         return s;
+    }
+
+    // The records from the first "BeginSample <tag>" to the next "EndSample <tag>" of the last
+    // frame, draws included (they belong to no buffer): "Blit C>_layerRT1#-1", "DrawRenderers C"...
+    std::vector<std::string> Between(const std::string& tag)
+    {
+        std::vector<std::string> out;
+        const int id = Shader::PropertyToID(tag);
+        bool in = false;
+        for (const auto& r : world().lastFrame())
+        {
+            if (r.kind == RenderCommandKind::BeginSample && r.property == id)
+                in = true;
+            if (in)
+                out.push_back(Text(r));
+            if (in && r.kind == RenderCommandKind::EndSample && r.property == id)
+                break;
+        }
+        return out;
     }
 
     // Every record of the last frame as text, whatever its buffer.
