@@ -1,6 +1,5 @@
 // A camera frame with both UI blur features at 8 and 8 (pixels off), and one with every
-// renderer feature built so far, each beside a plain loop that appends and walks as many
-// command records; a bilinear 1080x1920 to 540x960 blit (pixels
+// renderer feature, each beside a plain loop that appends and walks as many command records; a bilinear 1080x1920 to 540x960 blit (pixels
 // on) beside a hand-written bilinear loop. Allocations are counted through operator new.
 #include <atomic>
 #include <cmath>
@@ -10,7 +9,10 @@
 #include "BenchSupport.h"
 #include "Rendering/RendererFeature/CustomTimer.h"
 #include "Rendering/RendererFeature/Grab.h"
+#include "Rendering/RendererFeature/Outline/OutlineRendererFeature.h"
 #include "Rendering/RendererFeature/RadialBlur/RadialBlurRendererFeature.h"
+#include "Rendering/RendererFeature/RenderObjectsByLayer.h"
+#include "render/Mesh.h"
 #include "rendering/BlurRig.h"
 
 namespace {
@@ -44,18 +46,21 @@ struct FrameRig : Rig
     }
 };
 
+// The records a settled rig's frame makes.
+template <class R>
 size_t RecordsPerFrame()
 {
     static size_t n = [] {
-        FrameRig rig;
+        R rig;
         return rig.world().lastFrame().size();
     }();
     return n;
 }
 
-void BM_CameraFrameBothBlursAt8And8(benchmark::State& state)
+template <class R>
+void CameraFrame(benchmark::State& state)
 {
-    FrameRig rig;
+    R rig;
     auto& world = rig.world();
     size_t before = g_allocations.load();
     for (auto _ : state)
@@ -64,11 +69,10 @@ void BM_CameraFrameBothBlursAt8And8(benchmark::State& state)
         double(g_allocations.load() - before) / double(std::max<int64_t>(1, state.iterations()));
     state.counters["records"] = double(world.lastFrame().size());
 }
-BENCHMARK(BM_CameraFrameBothBlursAt8And8);
 
-void BM_Floor_AppendAndWalkCommandRecords(benchmark::State& state)
+// The floor: appending and walking as many plain records as the frame logs.
+void AppendAndWalk(benchmark::State& state, size_t n)
 {
-    const size_t n = RecordsPerFrame();
     std::vector<RenderCommandRecord> records;
     records.reserve(n);
     for (auto _ : state)
@@ -91,9 +95,18 @@ void BM_Floor_AppendAndWalkCommandRecords(benchmark::State& state)
     }
     state.counters["records"] = double(n);
 }
+
+void BM_CameraFrameBothBlursAt8And8(benchmark::State& state) { CameraFrame<FrameRig>(state); }
+BENCHMARK(BM_CameraFrameBothBlursAt8And8);
+
+void BM_Floor_AppendAndWalkCommandRecords(benchmark::State& state)
+{
+    AppendAndWalk(state, RecordsPerFrame<FrameRig>());
+}
 BENCHMARK(BM_Floor_AppendAndWalkCommandRecords);
 
-// Both blurs plus the radial blur, the grab pass, the shader clock and the depth stand-ins.
+// Both blurs, the radial blur, the grab pass, the shader clock, the depth stand-ins, two
+// layer-object passes (one down-sampled) and the outline over 16 mesh renderers.
 struct AllFeaturesRig : Rig
 {
     AllFeaturesRig() : Rig(1080, 1920, kInPlace | kDual)
@@ -112,57 +125,48 @@ struct AllFeaturesRig : Rig
         rb->on = std::make_shared<BoolParameter>(true);
         rb->blurOffset = std::make_shared<ClampedFloatParameter>(0.05f, 0.0f, 0.1f);
         rb->iteration = std::make_shared<ClampedIntParameter>(10, 2, 20);
+
+        Shader::Register("Tessary/TintBlit", {}, {ShaderPass{"", 2000, nullptr}});
+        Shader::Register("Tessary/BlitTransparentBG", {}, {ShaderPass{"", 2000, nullptr}});
+        auto objects = Shader::Register("Bench/Objects", {},
+            {ShaderPass{"SRPDefaultUnlit", 2000, nullptr}, ShaderPass{"UniversalForward", 3000, nullptr},
+                ShaderPass{"OutlineColor", 2000, nullptr}, ShaderPass{"OutlineBlurH", 2000, nullptr}});
+        for (int i = 0; i < 16; ++i)
+        {
+            auto go = GameObject::Create("object");
+            go->layer = 3 + i % 2;
+            go->transform()->set_position({float(60 * i), float(100 * i), float(i % 5)});
+            auto r = go->AddComponent<MeshRenderer>();
+            r->mesh = std::make_shared<Mesh>();
+            r->mesh->set_vertices({{0, 0, 0}, {0, 50, 0}, {50, 50, 0}, {50, 0, 0}});
+            r->mesh->set_triangles({0, 1, 2, 0, 2, 3});
+            r->set_sharedMaterial(std::make_shared<Material>(objects));
+        }
+        auto opaque = std::make_shared<tessary::RenderObjectsByLayer>();
+        opaque->settings.downSample = 2;
+        opaque->settings.filterSettings.LayerMask = 1 << 3;
+        camera->renderer->AddFeature(opaque);
+        auto transparent = std::make_shared<tessary::RenderObjectsByLayer>();
+        transparent->settings.filterSettings = {tessary::RenderQueueType::Transparent, 1 << 4, 1, {"UniversalForward"}};
+        camera->renderer->AddFeature(transparent);
+        auto outline = std::make_shared<tessary::OutlineRendererFeature>();
+        outline->settings.filterSettings.LayerMask = -1;
+        outline->settings.filterSettings.RenderingLayerMask = 1;
+        camera->renderer->AddFeature(outline);
+        auto ov = volumeComponent->profile()->Add<tessary::OutlineVolume>();
+        ov->on->set_value(true);
+        ov->downSample->set_value(2);
         for (int i = 0; i < 3; ++i)
             engine.Step();
     }
 };
 
-size_t AllFeaturesRecordsPerFrame()
-{
-    static size_t n = [] {
-        AllFeaturesRig rig;
-        return rig.world().lastFrame().size();
-    }();
-    return n;
-}
-
-void BM_CameraFrameEveryFeature(benchmark::State& state)
-{
-    AllFeaturesRig rig;
-    auto& world = rig.world();
-    size_t before = g_allocations.load();
-    for (auto _ : state)
-        world.RunRenderPhase();
-    state.counters["allocationsPerFrame"] =
-        double(g_allocations.load() - before) / double(std::max<int64_t>(1, state.iterations()));
-    state.counters["records"] = double(world.lastFrame().size());
-}
+void BM_CameraFrameEveryFeature(benchmark::State& state) { CameraFrame<AllFeaturesRig>(state); }
 BENCHMARK(BM_CameraFrameEveryFeature);
 
 void BM_Floor_AppendAndWalkEveryFeatureRecords(benchmark::State& state)
 {
-    const size_t n = AllFeaturesRecordsPerFrame();
-    std::vector<RenderCommandRecord> records;
-    records.reserve(n);
-    for (auto _ : state)
-    {
-        records.clear();
-        for (size_t i = 0; i < n; ++i)
-        {
-            RenderCommandRecord r;
-            r.kind = RenderCommandKind::Blit;
-            r.buffer = int(i & 3);
-            r.source.kind = TargetRef::Kind::Temporary;
-            r.dest.id = int64_t(i);
-            r.pass = int(i % 3);
-            records.push_back(r);
-        }
-        int64_t sum = 0;
-        for (const auto& r : records)
-            sum += r.pass + r.dest.id;
-        benchmark::DoNotOptimize(sum);
-    }
-    state.counters["records"] = double(n);
+    AppendAndWalk(state, RecordsPerFrame<AllFeaturesRig>());
 }
 BENCHMARK(BM_Floor_AppendAndWalkEveryFeatureRecords);
 

@@ -10,6 +10,7 @@
 #include "engine/Engine.h"
 #include "engine/Instantiate.h"
 #include "engine/Log.h"
+#include "engine/SceneSettings.h"
 #include "engine/Time.h"
 
 namespace engine {
@@ -19,31 +20,6 @@ namespace {
 using Json = nlohmann::ordered_json;
 
 constexpr float kTwoPi = 6.28318530717959f;
-
-[[noreturn]] void BadSetting(const char* key, const char* expected)
-{
-    throw std::invalid_argument(std::string("ParticleSystem setting '") + key + "': " + expected);
-}
-
-template <class T>
-void Read(const Json& s, const char* key, T& out)
-{
-    auto it = s.find(key);
-    if (it == s.end())
-        return;
-    if constexpr (std::is_same_v<T, bool>)
-    {
-        if (!it->is_boolean())
-            BadSetting(key, "a boolean is expected");
-        out = it->get<bool>();
-    }
-    else
-    {
-        if (!it->is_number())
-            BadSetting(key, "a number is expected");
-        out = it->get<T>();
-    }
-}
 
 // splitmix64: the same sequence on every platform, unlike the standard distributions.
 uint64_t SplitMix(uint64_t& state)
@@ -454,18 +430,18 @@ void ParticleSystem::RegisterType()
         auto& ps = static_cast<ParticleSystem&>(c);
         if (!s.is_object())
             return;
-        Read(s, "maxParticles", ps.maxParticles);
+        ReadSetting(s, "ParticleSystem", "maxParticles", ps.maxParticles);
         if (ps.maxParticles < 0)
-            BadSetting("maxParticles", "a count of 0 or more is expected");
-        Read(s, "startDelay", ps.startDelay);
-        Read(s, "startLifetime", ps.startLifetime);
-        Read(s, "startSpeed", ps.startSpeed);
-        Read(s, "emissionRate", ps.emissionRate);
-        Read(s, "playOnAwake", ps.playOnAwake);
+            BadSetting("ParticleSystem", "maxParticles", "a count of 0 or more");
+        ReadSetting(s, "ParticleSystem", "startDelay", ps.startDelay);
+        ReadSetting(s, "ParticleSystem", "startLifetime", ps.startLifetime);
+        ReadSetting(s, "ParticleSystem", "startSpeed", ps.startSpeed);
+        ReadSetting(s, "ParticleSystem", "emissionRate", ps.emissionRate);
+        ReadSetting(s, "ParticleSystem", "playOnAwake", ps.playOnAwake);
         if (auto it = s.find("randomSeed"); it != s.end())
         {
             if (!it->is_number_integer() || it->get<int64_t>() < 0 || it->get<int64_t>() > 0xFFFFFFFFll)
-                BadSetting("randomSeed", "an integer from 0 to 4294967295 is expected");
+                BadSetting("ParticleSystem", "randomSeed", "an integer from 0 to 4294967295");
             ps.set_randomSeed(uint32_t(it->get<int64_t>()));
         }
         if (auto it = s.find("simulationSpace"); it != s.end())
@@ -477,7 +453,7 @@ void ParticleSystem::RegisterType()
             else if (*it == "Custom")
                 ps.simulationSpace = ParticleSystemSimulationSpace::Custom;
             else
-                BadSetting("simulationSpace", "\"Local\", \"World\" or \"Custom\" is expected");
+                BadSetting("ParticleSystem", "simulationSpace", "\"Local\", \"World\" or \"Custom\"");
         }
         if (auto it = s.find("stopAction"); it != s.end())
         {
@@ -490,7 +466,7 @@ void ParticleSystem::RegisterType()
             else if (*it == "Callback")
                 ps.stopAction = ParticleSystemStopAction::Callback;
             else
-                BadSetting("stopAction", "\"None\", \"Disable\", \"Destroy\" or \"Callback\" is expected");
+                BadSetting("ParticleSystem", "stopAction", "\"None\", \"Disable\", \"Destroy\" or \"Callback\"");
         }
         if (auto it = s.find("customSimulationSpace"); it != s.end())
             ps.set_customSimulationSpace(resolve(*it));

@@ -19,31 +19,6 @@ constexpr float kDegToRad = 3.14159265358979f / 180.0f;
 
 using Json = nlohmann::ordered_json;
 
-[[noreturn]] void BadSetting(const char* key, const char* expected)
-{
-    throw std::invalid_argument(std::string("Camera setting '") + key + "': " + expected);
-}
-
-template <class T>
-void Read(const Json& s, const char* key, T& out)
-{
-    auto it = s.find(key);
-    if (it == s.end())
-        return;
-    if constexpr (std::is_same_v<T, bool>)
-    {
-        if (!it->is_boolean())
-            BadSetting(key, "a boolean is expected");
-        out = it->get<bool>();
-    }
-    else
-    {
-        if (!it->is_number())
-            BadSetting(key, "a number is expected");
-        out = it->get<T>();
-    }
-}
-
 } // namespace
 
 Camera::Camera() = default;
@@ -168,15 +143,15 @@ void Camera::RegisterType()
         auto& cam = static_cast<Camera&>(c);
         if (!s.is_object())
             return;
-        Read(s, "orthographic", cam.orthographic);
-        Read(s, "orthographicSize", cam.orthographicSize);
-        Read(s, "fieldOfView", cam.fieldOfView);
-        Read(s, "nearClipPlane", cam.nearClipPlane);
-        Read(s, "farClipPlane", cam.farClipPlane);
-        Read(s, "depth", cam.depth);
-        Read(s, "renderScale", cam.renderScale);
-        Read(s, "postProcessing", cam.postProcessing);
-        Read(s, "sceneView", cam.sceneView);
+        ReadSetting(s, "Camera", "orthographic", cam.orthographic);
+        ReadSetting(s, "Camera", "orthographicSize", cam.orthographicSize);
+        ReadSetting(s, "Camera", "fieldOfView", cam.fieldOfView);
+        ReadSetting(s, "Camera", "nearClipPlane", cam.nearClipPlane);
+        ReadSetting(s, "Camera", "farClipPlane", cam.farClipPlane);
+        ReadSetting(s, "Camera", "depth", cam.depth);
+        ReadSetting(s, "Camera", "renderScale", cam.renderScale);
+        ReadSetting(s, "Camera", "postProcessing", cam.postProcessing);
+        ReadSetting(s, "Camera", "sceneView", cam.sceneView);
         ReadSetting(s, "Camera", "cullingMask", cam.cullingMask);
         if (auto it = s.find("clearFlags"); it != s.end())
         {
@@ -185,12 +160,12 @@ void Camera::RegisterType()
             else if (*it == "Nothing")
                 cam.clearFlags = CameraClearFlags::Nothing;
             else
-                BadSetting("clearFlags", "\"SolidColor\" or \"Nothing\" is expected");
+                BadSetting("Camera", "clearFlags", "\"SolidColor\" or \"Nothing\"");
         }
         if (auto it = s.find("backgroundColor"); it != s.end())
         {
             if (!it->is_object())
-                BadSetting("backgroundColor", "an object {r, g, b, a} is expected");
+                BadSetting("Camera", "backgroundColor", "an object {r, g, b, a}");
             cam.backgroundColor = {it->value("r", 0.0f), it->value("g", 0.0f), it->value("b", 0.0f),
                 it->value("a", 1.0f)};
         }

@@ -186,7 +186,7 @@ void RenderContext::DrawRenderers(const CullingResults& cull, const DrawingSetti
                 for (int p = 0; p < int(passes.size()); ++p)
                 {
                     const ShaderPass& sp = passes[size_t(p)];
-                    if (Shader::PropertyToID(sp.tag) != tag || !filtering.renderQueueRange.Contains(sp.renderQueue))
+                    if (own->shader()->passTagId(p) != tag || !filtering.renderQueueRange.Contains(sp.renderQueue))
                         continue;
                     const Material* drawn = over ? over : own;
                     const int drawnPass = over ? drawing.overrideMaterialPassIndex : p;

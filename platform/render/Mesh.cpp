@@ -1,6 +1,7 @@
 #include "render/Mesh.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <stdexcept>
 
@@ -300,18 +301,21 @@ Bounds MeshRenderer::bounds() const
     const Transform* t = transform();
     if (!t)
         return b;
-    const Vector3 lo = b.min(), hi = b.max();
-    Bounds out;
-    for (int i = 0; i < 8; ++i)
-    {
-        const Vector3 corner{i & 1 ? hi.x : lo.x, i & 2 ? hi.y : lo.y, i & 4 ? hi.z : lo.z};
-        const Vector3 w = t->TransformPoint(corner);
-        if (i == 0)
-            out = {w, {}};
-        else
-            out.Encapsulate(w);
-    }
-    return out;
+    // Kept while no transform anywhere changed and the mesh and its bounds are the same.
+    if (m_cache.epoch == Transform::changeEpoch() && m_cache.mesh == mesh.get() && m_cache.local == b)
+        return m_cache.world;
+    // The transform is affine: the centre moves as a point, and each world half size is the
+    // sum of the moved axes' lengths along it, scaled by the local half sizes.
+    const Vector3 o = t->TransformPoint({});
+    const Vector3 c = t->TransformPoint(b.center);
+    const Vector3 ax = t->TransformPoint({1, 0, 0}) - o, ay = t->TransformPoint({0, 1, 0}) - o,
+                  az = t->TransformPoint({0, 0, 1}) - o;
+    const Vector3 e = b.extents;
+    const Vector3 we{std::fabs(ax.x) * e.x + std::fabs(ay.x) * e.y + std::fabs(az.x) * e.z,
+        std::fabs(ax.y) * e.x + std::fabs(ay.y) * e.y + std::fabs(az.y) * e.z,
+        std::fabs(ax.z) * e.x + std::fabs(ay.z) * e.y + std::fabs(az.z) * e.z};
+    m_cache = {Transform::changeEpoch(), mesh.get(), b, {c, we}};
+    return m_cache.world;
 }
 
 void MeshRenderer::OnEnable()

@@ -122,7 +122,7 @@ public:
     int sortingOrder = 0;
 
     // The mesh's bounds through the object's transform (the box around the eight moved
-    // corners); zero without a mesh.
+    // corners); zero without a mesh. Kept until a transform, the mesh or its bounds change.
     Bounds bounds() const;
     // Its object's layer (0 when unattached).
     int layer() const;
@@ -135,6 +135,15 @@ public:
 
 protected:
     MeshRenderer(const MeshRenderer& o);
+
+private:
+    struct BoundsCache
+    {
+        uint64_t epoch = ~uint64_t(0);
+        const Mesh* mesh = nullptr;
+        Bounds local, world;
+    };
+    mutable BoundsCache m_cache;
 };
 
 } // namespace engine

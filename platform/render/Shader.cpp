@@ -76,6 +76,8 @@ Shader::Shader(std::string name, std::vector<ShaderProperty> properties, std::ve
     set_name(std::move(name));
     for (auto& p : m_properties)
         m_propertyIds.push_back(PropertyToID(p.name));
+    for (auto& p : m_passes)
+        m_passTagIds.push_back(PropertyToID(p.tag));
 }
 
 std::shared_ptr<Shader> Shader::Find(const std::string& name)

@@ -92,6 +92,8 @@ public:
     const std::vector<ShaderProperty>& properties() const { return m_properties; }
     const ShaderProperty* FindProperty(int id) const;
     const std::vector<ShaderPass>& passes() const { return m_passes; }
+    // The tag of pass i as a property identifier (kept, so drawing looks up no names).
+    int passTagId(int i) const { return m_passTagIds[size_t(i)]; }
     int passCount() const { return int(m_passes.size()); }
     int renderQueue() const { return m_passes.empty() ? 2000 : m_passes.front().renderQueue; }
 
@@ -99,6 +101,7 @@ private:
     std::vector<ShaderProperty> m_properties;
     std::vector<int> m_propertyIds; // parallel to m_properties
     std::vector<ShaderPass> m_passes;
+    std::vector<int> m_passTagIds; // parallel to m_passes
 };
 
 } // namespace engine

@@ -3,6 +3,7 @@
 #include <limits>
 #include <stdexcept>
 
+#include "engine/SceneSettings.h"
 #include "render/Material.h"
 #include "render/Shader.h"
 
@@ -12,65 +13,34 @@ namespace {
 
 const nlohmann::ordered_json* Find(const nlohmann::ordered_json& s, const char* key)
 {
-    if (!s.is_object())
-        return nullptr;
-    auto it = s.find(key);
-    return it == s.end() ? nullptr : &*it;
+    return engine::FindSetting(s, key);
 }
 
 [[noreturn]] void Wrong(const char* feature, const char* key, const char* expected)
 {
-    throw std::invalid_argument(std::string(feature) + " setting '" + key + "': " + expected +
-        " is expected");
+    engine::BadSetting(feature, key, expected);
 }
 
 } // namespace
 
 void ReadSetting(const nlohmann::ordered_json& s, const char* feature, const char* key, int& out)
 {
-    if (auto* v = Find(s, key))
-    {
-        if (!v->is_number_integer())
-            Wrong(feature, key, "an integer");
-        const auto n = v->get<int64_t>();
-        if (n < std::numeric_limits<int>::min() || n > std::numeric_limits<int>::max())
-            Wrong(feature, key, "a 32-bit integer");
-        out = int(n);
-    }
+    engine::ReadSetting(s, feature, key, out);
 }
 
 void ReadSetting(const nlohmann::ordered_json& s, const char* feature, const char* key, uint32_t& out)
 {
-    if (auto* v = Find(s, key))
-    {
-        if (!v->is_number_integer())
-            Wrong(feature, key, "an integer");
-        const auto n = v->get<int64_t>();
-        // A mask of all layers is often written as -1.
-        if (n < std::numeric_limits<int32_t>::min() || n > int64_t(std::numeric_limits<uint32_t>::max()))
-            Wrong(feature, key, "a 32-bit mask");
-        out = uint32_t(n);
-    }
+    engine::ReadSetting(s, feature, key, out);
 }
 
 void ReadSetting(const nlohmann::ordered_json& s, const char* feature, const char* key, bool& out)
 {
-    if (auto* v = Find(s, key))
-    {
-        if (!v->is_boolean())
-            Wrong(feature, key, "true or false");
-        out = v->get<bool>();
-    }
+    engine::ReadSetting(s, feature, key, out);
 }
 
 void ReadSetting(const nlohmann::ordered_json& s, const char* feature, const char* key, std::string& out)
 {
-    if (auto* v = Find(s, key))
-    {
-        if (!v->is_string())
-            Wrong(feature, key, "a text");
-        out = v->get<std::string>();
-    }
+    engine::ReadSetting(s, feature, key, out);
 }
 
 void ReadSetting(const nlohmann::ordered_json& s, const char* feature, const char* key,

@@ -21,6 +21,33 @@ local function recordsOf(buffer, cam)
     return table.concat(out, ", ")
 end
 
+-- The records of `cam`'s last frame from "BeginSample tag" to "EndSample tag", draws included.
+local function between(tag, cam)
+    local out, inside = {}, false
+    local id = cam:GetInstanceID()
+    local function name(x) return x.kind == "Temporary" and x.name or x.kind end
+    for _, r in ipairs(Engine.Render.LastFrame()) do
+        if r.camera == id then
+            if r.kind == "BeginSample" and r.property == tag then inside = true end
+            if inside then
+                local s = r.kind
+                if r.kind == "Blit" then
+                    s = s .. " " .. name(r.source) .. ">" .. name(r.dest)
+                elseif r.kind == "DrawRenderers" or r.kind == "SetRenderTarget" then
+                    s = s .. " " .. name(r.dest)
+                elseif r.kind == "DrawRenderer" then
+                    s = s .. " " .. r.property .. ">" .. name(r.dest)
+                elseif r.kind ~= "RenderState" and r.property ~= "" then
+                    s = s .. " " .. r.property
+                end
+                out[#out + 1] = s
+            end
+            if inside and r.kind == "EndSample" and r.property == tag then break end
+        end
+    end
+    return table.concat(out, ", ")
+end
+
 function checks.smallPassesAndTheRadialBlurInOneCamera()
     local shader = Engine.Shader.Create("Check/RadialBlur", { { name = "_Param", type = "Vector" } },
         { { kind = "copy" } })
@@ -39,7 +66,36 @@ function checks.smallPassesAndTheRadialBlurInOneCamera()
     local blur = Native.RadialBlurRendererFeature()
     blur.blurMaterial = Engine.Material(shader)
     asset:AddFeature(blur)
+    Engine.Shader.Create("Tessary/TintBlit", {}, { { kind = "copy" } })
+    Engine.Shader.Create("Tessary/BlitTransparentBG", {}, { { kind = "copy" } })
+    local objects = Engine.Shader.Create("Check/Objects", { { name = "_Color", type = "Color" } }, {
+        { kind = "fill", property = "_Color", tag = "SRPDefaultUnlit" },
+        { kind = "fill", property = "_Color", tag = "OutlineColor" },
+        { kind = "fill", property = "_Color", tag = "OutlineBlurH" } })
+    local layered = Native.RenderObjectsByLayer()
+    local settings = layered.settings
+    settings.downSample = 2
+    settings.passTag = "Check Layer"
+    local filter = settings.filterSettings
+    filter.LayerMask = 8
+    settings.filterSettings = filter
+    t.eq(layered.settings.filterSettings.LayerMask, 8, "filter settings assigned back")
+    asset:AddFeature(layered)
+    local outline = Native.OutlineRendererFeature()
+    local of = outline.settings.filterSettings
+    of.LayerMask = 8
+    of.RenderingLayerMask = 1
+    outline.settings.filterSettings = of
+    asset:AddFeature(outline)
     cam.renderer = asset
+    local object = Engine.GameObject("passes check object")
+    object.layer = 3
+    object.transform.position = Engine.Vector3(10, 10, 1)
+    local mr = object:AddComponent(Engine.MeshRenderer)
+    mr.mesh = Engine.Mesh()
+    mr.mesh.vertices = { Engine.Vector3(0, 0, 0), Engine.Vector3(0, 5, 0), Engine.Vector3(5, 5, 0) }
+    mr.mesh.triangles = { 0, 1, 2 }
+    mr.sharedMaterial = Engine.Material(objects)
     local volumeObject = Engine.GameObject("passes check volume")
     local volume = volumeObject:AddComponent(Engine.Volume)
     volume.priority = 1000
@@ -49,6 +105,9 @@ function checks.smallPassesAndTheRadialBlurInOneCamera()
     rb.on.value = true
     rb.blurOffset.value = 0.05
     rb.iteration.value = 10
+    local ov = volume.profile:Add("OutlineVolume")
+    ov.on.value = true
+    ov.downSample.value = 2
 
     Native.CustomTimer.useCustomTime = true
     Native.CustomTimer.customTime = 12.5
@@ -65,6 +124,26 @@ function checks.smallPassesAndTheRadialBlurInOneCamera()
     t.eq(math.abs(p.x - 0.05) < 1e-6 and p.y == 10 and p.z == 0.5 and p.w == 0.5, true, "_Param")
     t.eq(blur._blurPass._blurVolume == rb, true, "volume held")
     t.eq(Native.RadialBlurRendererFeature.RadialBlurPass.RenderTag, "Radial Blur Effect", "tag")
+    local lname = "_layerRT"
+    for _, r in ipairs(Engine.Render.LastFrame()) do
+        if r.kind == "GetTemporary" and r.property:sub(1, 8) == "_layerRT" and r.camera == cam:GetInstanceID() then
+            lname = r.property
+            t.eq(r.value.x, 100, "layer texture width")
+            t.eq(r.value.y, 50, "layer texture height")
+        end
+    end
+    t.eq(between("Check Layer", cam),
+        "BeginSample Check Layer, Blit CameraTarget>" .. lname .. ", DrawRenderers " .. lname
+            .. ", DrawShaderTag UniversalForward, DrawShaderTag LightweightForward, DrawShaderTag SRPDefaultUnlit"
+            .. ", RenderState, DrawRenderer SRPDefaultUnlit>" .. lname .. ", Blit " .. lname
+            .. ">CameraTarget, EndSample Check Layer", "layer pass order")
+    t.eq(between("OutlineRendererFeature", cam),
+        "BeginSample OutlineRendererFeature, DrawRenderers _OutlineRT, DrawShaderTag OutlineColor, RenderState"
+            .. ", DrawRenderer OutlineColor>_OutlineRT, SetGlobalTexture _EdgeTex, SetRenderTarget CameraTarget"
+            .. ", DrawRenderers CameraTarget, DrawShaderTag OutlineBlurH, RenderState"
+            .. ", DrawRenderer OutlineBlurH>CameraTarget, SetGlobalTexture _EdgeTex, SetRenderTarget CameraTarget"
+            .. ", EndSample OutlineRendererFeature", "outline order")
+    t.eq(outline.outlinePass.downsample, 2, "outline divisor from the volume")
 
     Native.CustomTimer.useCustomTime = false
     coroutine.yield()
@@ -79,6 +158,7 @@ function checks.smallPassesAndTheRadialBlurInOneCamera()
     Native.CustomTimer.customTime = 0
     Engine.Object.Destroy(go)
     Engine.Object.Destroy(volumeObject)
+    Engine.Object.Destroy(object)
 end
 
 function checks.meshesAndMeshRenderers()
