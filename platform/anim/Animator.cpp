@@ -22,19 +22,7 @@ std::map<std::string, StateMachineBehaviourType, std::less<>>& BehaviourTypes()
 
 void LogEscaped(const char* where, const std::string& objectName)
 {
-    std::string message;
-    try
-    {
-        throw;
-    }
-    catch (const std::exception& e)
-    {
-        message = e.what();
-    }
-    catch (...)
-    {
-        message = "unknown exception";
-    }
+    const std::string message = CurrentExceptionMessage();
     Debug::LogException(message, std::string("in ") + where + " of '" + objectName + "'");
 }
 

@@ -30,6 +30,27 @@ thread_local bool t_raising = false;
 
 } // namespace
 
+std::string ExceptionMessage(const std::exception_ptr& error)
+{
+    try
+    {
+        std::rethrow_exception(error);
+    }
+    catch (const std::exception& e)
+    {
+        return e.what();
+    }
+    catch (...)
+    {
+        return "unknown exception";
+    }
+}
+
+std::string CurrentExceptionMessage()
+{
+    return ExceptionMessage(std::current_exception());
+}
+
 const char* LogTypeName(LogType type)
 {
     switch (type)

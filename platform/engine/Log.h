@@ -4,6 +4,7 @@
 // Lines logged on the main thread also raise Application::logMessageReceived (a handler
 // that logs does not raise it again). Safe to call from any thread.
 #include <functional>
+#include <exception>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -32,6 +33,11 @@ struct DebugRay
     Vector3 direction;
     Color color;
 };
+
+// The message of an exception: what() of a std::exception, "unknown exception" for anything
+// else. The first form reads the exception being handled: call it inside a catch block.
+std::string CurrentExceptionMessage();
+std::string ExceptionMessage(const std::exception_ptr& error);
 
 class Debug
 {

@@ -201,19 +201,7 @@ uint32_t TweenManager::TopOf(uint32_t i) const
 
 void TweenManager::Fail(uint32_t top, uint32_t gen)
 {
-    std::string message;
-    try
-    {
-        throw;
-    }
-    catch (const std::exception& e)
-    {
-        message = e.what();
-    }
-    catch (...)
-    {
-        message = "unknown exception";
-    }
+    const std::string message = CurrentExceptionMessage();
     Debug::LogException(message, "in a tween's callback, getter or setter");
     if (!Gone(top, gen))
         KillNode(top);

@@ -34,19 +34,7 @@ bool Inside(const GameObject* ancestor, const GameObject* go)
 
 void EventSystem::Report(const char* what, const Component* c)
 {
-    std::string message;
-    try
-    {
-        throw;
-    }
-    catch (const std::exception& e)
-    {
-        message = e.what();
-    }
-    catch (...)
-    {
-        message = "unknown exception";
-    }
+    const std::string message = CurrentExceptionMessage();
     Debug::LogException(message, std::string("in ") + what + (c ? " of '" + c->name() + "'" : ""));
 }
 

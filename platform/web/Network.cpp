@@ -4,6 +4,8 @@
 // mutex-guarded fields and through the command queue.
 #include "web/Network.h"
 
+#include "engine/Log.h"
+
 #include <curl/curl.h>
 #include <nettle/base64.h>
 #include <zip.h>
@@ -172,15 +174,10 @@ struct Job
         {
             t->sink->Write(data, n);
         }
-        catch (const std::exception& e)
-        {
-            failure = std::current_exception();
-            what = e.what();
-        }
         catch (...)
         {
             failure = std::current_exception();
-            what = "the body sink failed";
+            what = ExceptionMessage(failure);
         }
         std::lock_guard lock(t->mutex);
         if (failure)

@@ -5,6 +5,7 @@
 #include <stdexcept>
 
 #include "engine/Engine.h"
+#include "engine/Log.h"
 #include "web/Network.h"
 
 namespace engine {
@@ -69,22 +70,6 @@ std::shared_ptr<Poller> CurrentPoller()
     engine->frameHooks.Add([p] { p->PollAll(); });
     perEngine.emplace_back(engine, p);
     return p;
-}
-
-std::string What(const std::exception_ptr& failure)
-{
-    try
-    {
-        std::rethrow_exception(failure);
-    }
-    catch (const std::exception& e)
-    {
-        return e.what();
-    }
-    catch (...)
-    {
-        return "the body sink failed";
-    }
 }
 
 } // namespace
@@ -179,7 +164,7 @@ void WebRequest::StreamBodyTo(std::shared_ptr<BodySink> sink)
             if (m_network)
                 m_network->Cancel(std::move(m_transfer));
             m_transfer.reset();
-            finish(Result::DataProcessingError, What(m_sinkFailure));
+            finish(Result::DataProcessingError, ExceptionMessage(m_sinkFailure));
             return;
         }
         std::lock_guard lock(t.mutex);

@@ -15,19 +15,7 @@ namespace {
 
 void Report(const engine::Component& c, const char* what)
 {
-    std::string message;
-    try
-    {
-        throw;
-    }
-    catch (const std::exception& e)
-    {
-        message = e.what();
-    }
-    catch (...)
-    {
-        message = "unknown exception";
-    }
+    const std::string message = engine::CurrentExceptionMessage();
     engine::Debug::LogException(message, std::string("in UIPointerListener.") + what + " of '" + c.name() + "'");
 }
 
