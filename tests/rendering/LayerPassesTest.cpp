@@ -157,6 +157,17 @@ TEST(RenderObjectsByLayer, DownsampledLayerTextureOrderAndRelease)
     EXPECT_EQ(rig.world().Ledger().temporaries, 0);
     EXPECT_TRUE(rig.world().diagnostics().empty());
 
+    // A divisor past the camera's size still gives a texture of 1 pixel a side, and depth
+    // overrides stay in force on this path although the layer texture has no depth buffer.
+    f->settings.downSample = 5000;
+    f->settings.depthSetting.overrideDepthState = true;
+    f->Create();
+    const std::string again = LayerName(*f->renderObjectsPass);
+    rig.engine.Step(0.016f);
+    EXPECT_TRUE(Has(rig.AllRecords(), "Camera: GetTemporary " + again + " 1x1"));
+    EXPECT_TRUE(Has(rig.Between("RenderObjectsByLayerFeature"), "RenderState 4"));
+    EXPECT_EQ(rig.world().Ledger().temporaries, 0);
+
     // The path is chosen per frame.
     f->settings.downSample = 1;
     rig.engine.Step(0.016f);
