@@ -334,12 +334,10 @@ TEST(PlayerTest, ALauncherSceneThatDoesNotLoadEndsTheRunAtOnce)
         fs::remove(package / "Scenes/LauncherScene.json");
         if (c.scene)
             WriteFile(package / "Scenes/LauncherScene.json", c.scene);
-        auto start = std::chrono::steady_clock::now();
         Result r = Play(dir, {package.string(), "--data", (dir.path() / "data").string()});
-        auto took = std::chrono::steady_clock::now() - start;
         EXPECT_EQ(r.code, 1) << c.name << ": " << r.err;
-        EXPECT_LT(took, std::chrono::seconds(1)) << c.name;
-        EXPECT_NE(r.err.find("tessary run: the boot failed at frame"), std::string::npos) << c.name << ": " << r.err;
+        // At once: on the frame the start-up asked for the scene, not after frames of waiting.
+        EXPECT_NE(r.err.find("tessary run: the boot failed at frame 1:"), std::string::npos) << c.name << ": " << r.err;
         EXPECT_NE(r.err.find(c.cause), std::string::npos) << c.name << ": " << r.err;
     }
 }
