@@ -1,9 +1,11 @@
 // Shaping plus line reordering of mixed Arabic text, beside ICU doing the same job
 // (u_shapeArabic, then ubidi per line) on the same text and lines. "vs_icu" is our time over
-// ICU's at the same size; the size sweep shows the cost growing linearly.
+// ICU's at the same size, "vs_icu_cpu" the same by this thread's CPU time (steadier on a busy
+// machine); the size sweep shows the cost growing linearly.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <ctime>
 #include <map>
 #include <random>
 #include <string>
@@ -87,7 +89,8 @@ const Fixture& Get(size_t bytes)
     return cache.emplace(bytes, std::move(f)).first->second;
 }
 
-std::map<int64_t, double> g_icuNanos; // per iteration, by size
+std::map<int64_t, double> g_icuNanos;    // per iteration, by size
+std::map<int64_t, double> g_icuCpuNanos; // the same in thread CPU time
 
 double NanosPerIteration(std::chrono::steady_clock::time_point start, benchmark::State& state)
 {
@@ -96,12 +99,20 @@ double NanosPerIteration(std::chrono::steady_clock::time_point start, benchmark:
            static_cast<double>(state.iterations());
 }
 
+double ThreadCpuNanos()
+{
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) * 1e9 + static_cast<double>(ts.tv_nsec);
+}
+
 void BM_IcuShapeAndBidi(benchmark::State& state)
 {
     const Fixture& f = Get(static_cast<size_t>(state.range(0)));
     std::u16string shaped(f.text.size() * 2, u'\0');
     std::u16string line(256, u'\0');
     UBiDi* bidi = ubidi_open();
+    const double cpuStart = ThreadCpuNanos();
     const auto start = std::chrono::steady_clock::now();
     for (auto _ : state)
     {
@@ -132,6 +143,8 @@ void BM_IcuShapeAndBidi(benchmark::State& state)
             state.SkipWithError(u_errorName(err));
     }
     g_icuNanos[state.range(0)] = NanosPerIteration(start, state);
+    g_icuCpuNanos[state.range(0)] =
+        (ThreadCpuNanos() - cpuStart) / static_cast<double>(state.iterations());
     ubidi_close(bidi);
     state.SetBytesProcessed(state.iterations() * state.range(0));
 }
@@ -139,6 +152,7 @@ void BM_IcuShapeAndBidi(benchmark::State& state)
 void BM_ConvertAndReverse(benchmark::State& state)
 {
     const Fixture& f = Get(static_cast<size_t>(state.range(0)));
+    const double cpuStart = ThreadCpuNanos();
     const auto start = std::chrono::steady_clock::now();
     for (auto _ : state)
     {
@@ -146,8 +160,11 @@ void BM_ConvertAndReverse(benchmark::State& state)
         benchmark::DoNotOptimize(ArabicTextTool::Reverse(shaped, f.lines, true));
     }
     const double ours = NanosPerIteration(start, state);
+    const double oursCpu = (ThreadCpuNanos() - cpuStart) / static_cast<double>(state.iterations());
     if (auto it = g_icuNanos.find(state.range(0)); it != g_icuNanos.end() && it->second > 0)
         state.counters["vs_icu"] = ours / it->second;
+    if (auto it = g_icuCpuNanos.find(state.range(0)); it != g_icuCpuNanos.end() && it->second > 0)
+        state.counters["vs_icu_cpu"] = oursCpu / it->second;
     state.counters["lines"] = static_cast<double>(f.lines.size());
     state.SetBytesProcessed(state.iterations() * state.range(0));
     state.SetComplexityN(state.range(0));

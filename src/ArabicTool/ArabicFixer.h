@@ -14,6 +14,9 @@ public:
     static std::u16string Fix(std::u16string_view str, bool showTashkeel, bool useHinduNumbers,
                               bool rtl);
     static std::u16string Fix(std::u16string_view str, bool rtl);
+    // Fix, appending the result to `out`.
+    static void AppendFix(std::u16string_view str, bool showTashkeel, bool useHinduNumbers,
+                          bool rtl, std::u16string& out);
 };
 
 } // namespace tessary

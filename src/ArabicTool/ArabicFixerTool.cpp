@@ -186,7 +186,7 @@ LineScratch& Scratch()
     return scratch;
 }
 
-std::u16string VisualPass(std::u16string_view f, bool rtl)
+void VisualPass(std::u16string_view f, bool rtl, std::u16string& out)
 {
     const size_t m = f.size();
     LineScratch& scratch = Scratch();
@@ -201,8 +201,8 @@ std::u16string VisualPass(std::u16string_view f, bool rtl)
     std::vector<uint8_t>& kept = scratch.kept;
     const bool anyKept = anyBracket && MarkBracketedRuns(f, steps, kept);
 
-    std::u16string out;
-    out.reserve(m);
+    const size_t base = out.size();
+    out.reserve(base + m);
     std::u16string& run = scratch.run;
     run.clear();
     auto moveRun = [&] {
@@ -234,8 +234,7 @@ std::u16string VisualPass(std::u16string_view f, bool rtl)
     }
     moveRun();
     if (!rtl)
-        std::reverse(out.begin(), out.end());
-    return out;
+        std::reverse(out.begin() + static_cast<std::ptrdiff_t>(base), out.end());
 }
 
 } // namespace
@@ -405,6 +404,13 @@ bool ArabicFixerTool::IsMiddleLetter(std::u16string_view letters, int index)
 
 std::u16string ArabicFixerTool::FixLine(std::u16string_view str, bool rtl)
 {
+    std::u16string out;
+    AppendFixedLine(str, rtl, out);
+    return out;
+}
+
+void ArabicFixerTool::AppendFixedLine(std::u16string_view str, bool rtl, std::u16string& out)
+{
     LineScratch& scratch = Scratch();
     std::vector<TashkeelLocation>& marks = scratch.marks;
     std::vector<bool>& written = scratch.written;
@@ -472,7 +478,7 @@ std::u16string ArabicFixerTool::FixLine(std::u16string_view str, bool rtl)
             result = scratch.marked;
         }
     }
-    return VisualPass(result, rtl);
+    VisualPass(result, rtl, out);
 }
 
 } // namespace tessary

@@ -21,6 +21,8 @@ public:
 
     // Shapes one line (no "\n" handling). `rtl`: visual order, else logical order.
     static std::u16string FixLine(std::u16string_view str, bool rtl);
+    // FixLine, appending the result to `out`.
+    static void AppendFixedLine(std::u16string_view str, bool rtl, std::u16string& out);
 
     // The text without diacritics; `tashkeelLocation` is replaced by the removed ones.
     static std::u16string RemoveTashkeel(std::u16string_view str,

@@ -88,13 +88,15 @@ void JoinInto(const Parts& parts, bool reversed, std::u16string& out)
 
 } // namespace
 
-// Lists and buffers of Reverse, kept from call to call.
+// Lists and buffers of Reverse and Convert, kept from call to call.
 struct ArabicTextTool::Scratch
 {
-    List lines, sections, nodes, sentences, pieces, parts, blocks, tagged, reopened;
+    List lines, sentences, pieces, reopened;
+    Spans sections, nodes, sentenceSpans, parts, blocks, convertBlocks;
+    std::vector<std::u16string_view> entries;
     std::vector<TagSt> stack;
     TagSt tag;
-    std::u16string line, part, piece;
+    std::u16string line, work, compacted;
 };
 
 ArabicTextTool::Scratch& ArabicTextTool::scratch()
@@ -202,19 +204,16 @@ bool ArabicTextTool::IsEndTag(std::u16string_view s)
     return false;
 }
 
-void ArabicTextTool::GenerateBlockList(std::u16string_view text, List& retList, bool needSpacial,
-                                       bool isLinkPunction, bool isConvertPunctuation)
+void ArabicTextTool::GenerateBlockList(std::u16string_view text, size_t base, Spans& out,
+                                       bool isLinkPunction, char16_t* mirror)
 {
     size_t n = text.size();
-    std::u16string mirrored; // a copy of the text, made once a character is mirrored
-    bool prev = false;       // class of the character before: Arabic-like or not
+    bool prev = false; // class of the character before: Arabic-like or not
     size_t blockStart = 0;
     size_t spacesEnd = 0; // end of the space run last looked at
     bool spacesLeadToArabic = false;
-    auto emit = [&](size_t from, size_t to) {
-        std::u16string_view source = mirrored.empty() ? text : std::u16string_view(mirrored);
-        retList.emplace_back(source.substr(from, to - from));
-    };
+    // A block of the Arabic-like class always holds an Arabic character: spaces and
+    // punctuation join that class only next to one.
     for (size_t i = 0; i < n; ++i)
     {
         const char16_t c = text[i];
@@ -224,7 +223,7 @@ void ArabicTextTool::GenerateBlockList(std::u16string_view text, List& retList, 
             break;
         }
         bool arabic;
-        bool mirror = false;
+        bool mirrored = false;
         if (c == u' ')
         {
             if (i >= spacesEnd)
@@ -237,31 +236,28 @@ void ArabicTextTool::GenerateBlockList(std::u16string_view text, List& retList, 
             arabic = spacesLeadToArabic;
         }
         else if (isLinkPunction && prev && IsAfterPunctuation(c))
-            arabic = mirror = true;
+            arabic = mirrored = true;
         else if (isLinkPunction && IsBeforePunctuation(c) && i + 1 < n &&
                  IsArabicChar(text[i + 1]))
-            arabic = mirror = true;
+            arabic = mirrored = true;
         else
             arabic = IsArabicChar(c);
 
-        if (mirror && isConvertPunctuation && ConvertPunctuation(c) != c)
-        {
-            if (mirrored.empty())
-                mirrored.assign(text);
-            mirrored[i] = ConvertPunctuation(c);
-        }
+        // Only characters already walked are rewritten, so `mirror` may be text's storage.
+        if (mirrored && mirror)
+            mirror[i] = ConvertPunctuation(c);
         if (i > 0 && arabic != prev)
         {
-            emit(blockStart, i);
+            out.push_back({base + blockStart, base + i, prev});
             blockStart = i;
         }
         prev = arabic;
     }
     if (n > blockStart)
-        emit(blockStart, n);
+        out.push_back({base + blockStart, base + n, prev});
 }
 
-void ArabicTextTool::GenerateSectionList(std::u16string_view text, List& retList)
+void ArabicTextTool::GenerateSectionList(std::u16string_view text, Spans& out)
 {
     const size_t n = text.size();
     const size_t lastGt = text.rfind(u'>');
@@ -272,7 +268,7 @@ void ArabicTextTool::GenerateSectionList(std::u16string_view text, List& retList
         const size_t lt = text.find(u'<', from);
         if (lt == npos || lastGt == npos || lastGt < lt)
         {
-            retList.emplace_back(text.substr(p));
+            out.push_back({p, n});
             return;
         }
         bool known = false;
@@ -285,41 +281,41 @@ void ArabicTextTool::GenerateSectionList(std::u16string_view text, List& retList
         }
         const size_t gt = text.find(u'>', lt);
         if (lt > p)
-            retList.emplace_back(text.substr(p, lt - p));
-        retList.emplace_back(text.substr(lt, gt - lt + 1));
+            out.push_back({p, lt});
+        out.push_back({lt, gt + 1});
         p = from = gt + 1;
     }
 }
 
-void ArabicTextTool::GenerateNodeList(const List& sections, List& retList)
+void ArabicTextTool::GenerateNodeList(std::u16string_view line, const Spans& sections, Spans& out)
 {
     for (const auto& section : sections)
-        GenerateBlockList(section, retList, false, true, false);
+        GenerateBlockList(View(line, section), section.from, out, true, nullptr);
 }
 
-void ArabicTextTool::GenerateSentenceListByNodeList(const List& nodes, List& retList)
+void ArabicTextTool::GenerateSentenceListByNodeList(std::u16string_view line, const Spans& nodes,
+                                                    Spans& out)
 {
+    // Nodes lie end to end, so a run of them is one stretch of the line.
     const int count = static_cast<int>(nodes.size());
     auto emitRange = [&](int from, int to) { // nodes from..to inclusive
-        std::u16string& s = retList.next();
-        for (int k = from; k <= to; ++k)
-            s += nodes[k];
+        out.push_back({nodes[from].from, nodes[to].to});
     };
     int last = -1;
     int i = 0;
     while (i < count)
     {
-        if (!HasArabicChar(nodes[i]))
+        if (!nodes[i].arabic)
         {
             ++i;
             continue;
         }
         // Opening tags right in front belong to the sentence; never reach into the last one.
         int k = i - 1;
-        while (k > last && IsStartTag(nodes[k]))
+        while (k > last && IsStartTag(View(line, nodes[k])))
             --k;
         int end = i;
-        while (end + 1 < count && IsEndTag(nodes[end + 1]))
+        while (end + 1 < count && IsEndTag(View(line, nodes[end + 1])))
             ++end;
         if (k > last)
             emitRange(last + 1, k);
@@ -331,19 +327,18 @@ void ArabicTextTool::GenerateSentenceListByNodeList(const List& nodes, List& ret
         emitRange(last + 1, count - 1);
 }
 
-void ArabicTextTool::PreDealTag(List& entries)
+void ArabicTextTool::PreDealTag(const std::vector<std::u16string_view>& entries, List& result)
 {
     // The open tags live in a reused vector: entries [0, open) are the stack.
     Scratch& scratch = ArabicTextTool::scratch();
     std::vector<TagSt>& stack = scratch.stack;
     size_t open = 0;
-    List& result = scratch.tagged;
     List& reopened = scratch.reopened; // in the order they were put in front
     result.clear();
     TagSt& tag = scratch.tag;
     for (size_t n = 0; n < entries.size(); ++n)
     {
-        const std::u16string& entry = entries[n];
+        const std::u16string_view entry = entries[n];
         const int line = static_cast<int>(n);
         reopened.clear();
         int from = 0;
@@ -393,17 +388,17 @@ void ArabicTextTool::PreDealTag(List& entries)
     }
     if (open != 0)
         LogError("[ArabicTool]There have " + std::to_string(open) + " tag not match.");
-    entries.swap(result);
 }
 
-void ArabicTextTool::SwapTag(List& sections)
+void ArabicTextTool::SwapTag(std::u16string_view text, Spans& sections)
 {
-    std::vector<TagSt> stack;
+    std::vector<TagSt>& stack = scratch().stack;
+    size_t open = 0;
+    TagSt& tag = scratch().tag;
     for (size_t s = 0; s < sections.size(); ++s)
     {
-        TagSt tag;
         TagType type = TagType::TAG_TYPE_UNKNOW;
-        if (!FindNextTag(sections[s], 0, tag, type))
+        if (!FindNextTag(View(text, sections[s]), 0, tag, type))
             continue;
         if (tag.pos != 0)
         {
@@ -412,30 +407,40 @@ void ArabicTextTool::SwapTag(List& sections)
         }
         if (type == TagType::TAG_TYPE_START)
         {
-            tag.line = static_cast<int>(s);
-            stack.push_back(tag);
+            if (open == stack.size())
+                stack.emplace_back();
+            TagSt& top = stack[open++];
+            top.start.assign(tag.start);
+            top.end.assign(tag.end);
+            top.line = static_cast<int>(s);
         }
-        else if (stack.empty())
+        else if (open == 0)
             LogError("[ArabicTool][SwapTag]The end tag[" + Utf8(tag.end) +
                      "] do not have start tag.\n");
-        else if (stack.back().end == tag.end)
+        else if (stack[open - 1].end == tag.end)
         {
-            std::swap(sections[stack.back().line], sections[s]);
-            stack.pop_back();
+            std::swap(sections[stack[open - 1].line], sections[s]);
+            --open;
         }
         else
-            LogError("[ArabicTool][SwapTag]The start tag " + Utf8(stack.back().start) +
+            LogError("[ArabicTool][SwapTag]The start tag " + Utf8(stack[open - 1].start) +
                      " do not match end tag " + Utf8(tag.end) + ".\n");
     }
-    if (!stack.empty())
-        LogError("[ArabicTool]There have " + std::to_string(stack.size()) + " tag not match.");
+    if (open != 0)
+        LogError("[ArabicTool]There have " + std::to_string(open) + " tag not match.");
 }
 
-void ArabicTextTool::ReverseBlock(std::u16string& out)
+namespace {
+
+// Reverses out[from, end) and turns each digit run in it back: numbers read left to right
+// even inside right-to-left text.
+void AppendReversedBlock(std::u16string_view block, std::u16string& out)
 {
-    std::reverse(out.begin(), out.end());
-    // Numbers read left to right even inside right-to-left text: turn each digit run back.
-    for (size_t i = 0; i < out.size();)
+    const size_t from = out.size();
+    out.resize(from + block.size());
+    std::reverse_copy(block.begin(), block.end(), out.begin() + from);
+    const size_t n = out.size();
+    for (size_t i = from; i < n;)
     {
         if (!IsArabicIndicDigit(out[i]))
         {
@@ -443,26 +448,37 @@ void ArabicTextTool::ReverseBlock(std::u16string& out)
             continue;
         }
         size_t j = i + 1;
-        while (j < out.size() &&
-               (IsArabicIndicDigit(out[j]) ||
-                ((out[j] == 0x066B || out[j] == 0x066C) && j + 1 < out.size() &&
-                 IsArabicIndicDigit(out[j + 1]))))
+        while (j < n && (IsArabicIndicDigit(out[j]) ||
+                         ((out[j] == 0x066B || out[j] == 0x066C) && j + 1 < n &&
+                          IsArabicIndicDigit(out[j + 1]))))
             ++j;
         std::reverse(out.begin() + i, out.begin() + j);
         i = j;
     }
 }
 
+} // namespace
+
 void ArabicTextTool::ReverseSection(std::u16string_view section, bool rtl, std::u16string& out)
 {
-    List& blocks = scratch().blocks;
+    Scratch& scratch = ArabicTextTool::scratch();
+    std::u16string& work = scratch.work;
+    work.assign(section);
+    Spans& blocks = scratch.blocks;
     blocks.clear();
-    GenerateBlockList(section, blocks, false, true, true);
-    for (auto& block : blocks)
-        if (HasArabicChar(block))
-            ReverseBlock(block);
-    out.clear();
-    JoinInto(blocks, rtl, out);
+    GenerateBlockList(work, 0, blocks, true, work.data());
+    auto put = [&](const Span& block) {
+        if (block.arabic)
+            AppendReversedBlock(View(work, block), out);
+        else
+            out.append(View(work, block));
+    };
+    if (rtl)
+        for (size_t k = blocks.size(); k-- > 0;)
+            put(blocks[k]);
+    else
+        for (const auto& block : blocks)
+            put(block);
 }
 
 std::u16string ArabicTextTool::DealSpacialLine(std::u16string_view line)
@@ -527,8 +543,8 @@ std::u16string ArabicTextTool::Reverse(std::u16string_view text, const std::vect
         return {};
 
     Scratch& scratch = ArabicTextTool::scratch();
-    List& lines = scratch.lines;
-    lines.clear();
+    std::vector<std::u16string_view>& entries = scratch.entries;
+    entries.clear();
     size_t pos = 0;
     for (int requested : lineinfo)
     {
@@ -546,40 +562,14 @@ std::u16string ArabicTextTool::Reverse(std::u16string_view text, const std::vect
         // The line break is the separator below; keeping it too would double it.
         if (!line.empty() && line.back() == u'\n')
             line.remove_suffix(1);
-        lines.emplace_back(line);
+        entries.push_back(line);
     }
 
-    try
-    {
-        PreDealTag(lines);
-    }
-    catch (const TooManyOpenTags&)
-    {
-        throw;
-    }
-    catch (const std::exception&)
-    {
-        LogError("[ArabicTool]PreDealTag exception.\n");
-    }
-
-    std::u16string result;
-    result.reserve(text.size() + lines.size() + INIT_STRING_LENGTH);
-    List& sections = scratch.sections;
-    List& nodes = scratch.nodes;
-    List& sentences = scratch.sentences;
-    List& pieces = scratch.pieces;
-    List& parts = scratch.parts;
-    for (size_t l = 0; l < lines.size(); ++l)
-    {
-        sections.clear();
-        nodes.clear();
-        sentences.clear();
-        GenerateSectionList(lines[l], sections);
-        GenerateNodeList(sections, nodes);
-        GenerateSentenceListByNodeList(nodes, sentences);
+    // The entries with their tags balanced; on a failure, the entries as they were.
+    auto tagEntries = [&](List& out, const char* failure) {
         try
         {
-            PreDealTag(sentences);
+            PreDealTag(entries, out);
         }
         catch (const TooManyOpenTags&)
         {
@@ -587,8 +577,51 @@ std::u16string ArabicTextTool::Reverse(std::u16string_view text, const std::vect
         }
         catch (const std::exception&)
         {
-            LogError("[ArabicTool]PreDealTag exception when for sentence list.\n");
+            LogError(failure);
+            out.clear();
+            for (auto entry : entries)
+                out.emplace_back(entry);
         }
+    };
+    List& lines = scratch.lines;
+    tagEntries(lines, "[ArabicTool]PreDealTag exception.\n");
+
+    std::u16string result;
+    result.reserve(text.size() + lines.size() + INIT_STRING_LENGTH);
+    Spans& sections = scratch.sections;
+    Spans& nodes = scratch.nodes;
+    Spans& sentenceSpans = scratch.sentenceSpans;
+    List& sentences = scratch.sentences;
+    List& pieces = scratch.pieces;
+    Spans& parts = scratch.parts;
+    for (size_t l = 0; l < lines.size(); ++l)
+    {
+        std::u16string_view line = lines[l];
+        sections.clear();
+        nodes.clear();
+        sentenceSpans.clear();
+        GenerateSectionList(line, sections);
+        GenerateNodeList(line, sections, nodes);
+        // A NUL ends the blocks of its section: what follows it in the section is dropped.
+        for (size_t k = 1; k < nodes.size(); ++k)
+            if (nodes[k].from != nodes[k - 1].to)
+            {
+                std::u16string& compacted = scratch.compacted;
+                compacted.clear();
+                for (auto& node : nodes)
+                {
+                    const size_t at = compacted.size();
+                    compacted.append(View(line, node));
+                    node = {at, compacted.size(), node.arabic};
+                }
+                line = compacted;
+                break;
+            }
+        GenerateSentenceListByNodeList(line, nodes, sentenceSpans);
+        entries.clear();
+        for (const auto& span : sentenceSpans)
+            entries.push_back(View(line, span));
+        tagEntries(sentences, "[ArabicTool]PreDealTag exception when for sentence list.\n");
 
         pieces.clear();
         bool afterArabic = false;
@@ -602,19 +635,21 @@ std::u16string ArabicTextTool::Reverse(std::u16string_view text, const std::vect
                 {
                     try
                     {
-                        SwapTag(parts);
+                        SwapTag(sentence, parts);
                     }
                     catch (const std::exception&)
                     {
                         LogError("[ArabicTool]SwapTag exception when for sentence list.\n");
                     }
                 }
-                for (auto& part : parts)
-                {
-                    ReverseSection(part, rtl, scratch.part);
-                    part.swap(scratch.part);
-                }
-                JoinInto(parts, rtl, pieces.next());
+                std::u16string& piece = pieces.next();
+                piece.reserve(sentence.size());
+                if (rtl)
+                    for (size_t k = parts.size(); k-- > 0;)
+                        ReverseSection(View(sentence, parts[k]), rtl, piece);
+                else
+                    for (const auto& part : parts)
+                        ReverseSection(View(sentence, part), rtl, piece);
                 afterArabic = true;
                 continue;
             }
@@ -656,16 +691,16 @@ std::u16string ArabicTextTool::Convert(std::u16string_view text)
 {
     if (!HasArabicChar(text))
         return std::u16string(text);
-    List& blocks = scratch().blocks;
+    Spans& blocks = scratch().convertBlocks;
     blocks.clear();
-    GenerateBlockList(text, blocks, false, false, false);
+    GenerateBlockList(text, 0, blocks, false, nullptr);
     std::u16string out;
     out.reserve(text.size());
     for (const auto& block : blocks)
-        if (HasArabicChar(block))
-            out += ArabicFixer::Fix(block, true, false, false);
+        if (block.arabic)
+            ArabicFixer::AppendFix(View(text, block), true, false, false, out);
         else
-            out += block;
+            out.append(View(text, block));
     return out;
 }
 

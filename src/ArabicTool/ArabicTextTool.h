@@ -111,18 +111,34 @@ private:
     struct Scratch;
     static Scratch& scratch();
 
+    // A stretch [from, to) of code units of some text; `arabic` when it holds an Arabic
+    // character (blocks and nodes only).
+    struct Span
+    {
+        size_t from = 0, to = 0;
+        bool arabic = false;
+        size_t size() const { return to - from; }
+    };
+    using Spans = std::vector<Span>;
+    static std::u16string_view View(std::u16string_view text, const Span& s)
+    {
+        return text.substr(s.from, s.to - s.from);
+    }
+
     static const std::vector<TagSt>& TagList();
     static bool IsStartTag(std::u16string_view s);
     static bool IsEndTag(std::u16string_view s);
-    static void GenerateBlockList(std::u16string_view text, List& retList, bool needSpacial,
-                                  bool isLinkPunction, bool isConvertPunctuation);
-    static void GenerateSectionList(std::u16string_view text, List& retList);
-    static void GenerateNodeList(const List& sections, List& retList);
-    static void GenerateSentenceListByNodeList(const List& nodes, List& retList);
-    static void PreDealTag(List& entries);
-    static void SwapTag(List& sections);
-    static void ReverseBlock(std::u16string& block); // in place
-    static void ReverseSection(std::u16string_view section, bool rtl, std::u16string& out);
+    // Appends the blocks of `text`, offset by `base`. With `mirror` (which may be text's own
+    // storage) the mirrored punctuation is written there.
+    static void GenerateBlockList(std::u16string_view text, size_t base, Spans& out,
+                                  bool isLinkPunction, char16_t* mirror);
+    static void GenerateSectionList(std::u16string_view text, Spans& out);
+    static void GenerateNodeList(std::u16string_view line, const Spans& sections, Spans& out);
+    static void GenerateSentenceListByNodeList(std::u16string_view line, const Spans& nodes,
+                                               Spans& out);
+    static void PreDealTag(const std::vector<std::u16string_view>& entries, List& out);
+    static void SwapTag(std::u16string_view text, Spans& sections);
+    static void ReverseSection(std::u16string_view section, bool rtl, std::u16string& out); // appends
     static std::u16string DealSpacialLine(std::u16string_view line);
     static void DealSpacialLine(std::u16string_view line, std::u16string& out); // appends
 };

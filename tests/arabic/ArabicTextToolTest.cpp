@@ -17,29 +17,38 @@ namespace tessary {
 // Reaches the private steps whose results a whole line would hide.
 struct ArabicTextToolAccess
 {
-    static std::vector<std::u16string> Copy(const ArabicTextTool::List& list)
+    static std::vector<std::u16string> Copy(std::u16string_view text,
+                                            const ArabicTextTool::Spans& spans)
     {
-        return {list.begin(), list.end()};
+        std::vector<std::u16string> out;
+        for (const auto& span : spans)
+            out.emplace_back(ArabicTextTool::View(text, span));
+        return out;
     }
     static std::vector<std::u16string> Sentences(const std::vector<std::u16string>& nodes)
     {
-        ArabicTextTool::List in, out;
+        std::u16string line;
+        ArabicTextTool::Spans in, out;
         for (const auto& n : nodes)
-            in.emplace_back(n);
-        ArabicTextTool::GenerateSentenceListByNodeList(in, out);
-        return Copy(out);
+        {
+            in.push_back({line.size(), line.size() + n.size(), ArabicTextTool::HasArabicChar(n)});
+            line += n;
+        }
+        ArabicTextTool::GenerateSentenceListByNodeList(line, in, out);
+        return Copy(line, out);
     }
     static std::vector<std::u16string> Blocks(std::u16string_view text, bool link, bool convert)
     {
-        ArabicTextTool::List out;
-        ArabicTextTool::GenerateBlockList(text, out, false, link, convert);
-        return Copy(out);
+        std::u16string copy(text);
+        ArabicTextTool::Spans out;
+        ArabicTextTool::GenerateBlockList(copy, 0, out, link, convert ? copy.data() : nullptr);
+        return Copy(copy, out);
     }
     static std::vector<std::u16string> Sections(std::u16string_view text)
     {
-        ArabicTextTool::List out;
+        ArabicTextTool::Spans out;
         ArabicTextTool::GenerateSectionList(text, out);
-        return Copy(out);
+        return Copy(text, out);
     }
     static std::u16string DealSpacialLine(std::u16string_view line)
     {
