@@ -19,29 +19,32 @@ constexpr char16_t kFatha = 0x064E;
 constexpr char16_t kKasra = 0x0650;
 constexpr char16_t kShaddaFatha = 0xFC60; // ..0xFC62 with DAMMA and KASRA
 
-bool IsRightJoining(char16_t c)
+// The letters that join only to the letter before them, as a bit per code from 0xFE80.
+struct RightJoiningBits
 {
-    if (c < 0xFB8A)
-        return false;
-    switch (c)
+    uint64_t words[2] = {};
+    constexpr RightJoiningBits()
     {
-    case 0xFE80: // HAMZA
-    case 0xFE81:
-    case 0xFE83:
-    case 0xFE85:
-    case 0xFE87:
-    case 0xFE8D: // the ALEF forms and WAW WITH HAMZA
-    case 0xFE93: // TEH MARBUTA
-    case 0xFEA9: // DAL
-    case 0xFEAB: // THAL
-    case 0xFEAD: // REH
-    case 0xFEAF: // ZAIN
-    case 0xFEED: // WAW
-    case 0xFB8A: // JEH
-        return true;
-    default:
-        return false;
+        const char16_t codes[] = {
+            0xFE80,                                 // HAMZA
+            0xFE81, 0xFE83, 0xFE85, 0xFE87, 0xFE8D, // the ALEF forms and WAW WITH HAMZA
+            0xFE93,                                 // TEH MARBUTA
+            0xFEA9, 0xFEAB, 0xFEAD, 0xFEAF,         // DAL, THAL, REH, ZAIN
+            0xFEED,                                 // WAW
+        };
+        for (char16_t c : codes)
+            words[(c - 0xFE80) >> 6] |= uint64_t(1) << ((c - 0xFE80) & 63);
     }
+};
+
+constexpr RightJoiningBits kRightJoining;
+
+inline bool IsRightJoining(char16_t c)
+{
+    const unsigned d = static_cast<unsigned>(c) - 0xFE80u;
+    if (d < 128)
+        return (kRightJoining.words[d >> 6] >> (d & 63)) & 1;
+    return c == 0xFB8A; // JEH
 }
 
 bool IsLatinOrNumber(char16_t c) { return Of(c) & (Lower | Upper | Number); }
@@ -188,6 +191,34 @@ LineScratch& Scratch()
 
 void VisualPass(std::u16string_view f, bool rtl, std::u16string& out)
 {
+    // Without Latin letters, digits, punctuation, symbols or surrogates every character
+    // ends a run of its own: the line comes out as it stands, or reversed.
+    bool plain = true;
+    for (char16_t c : f)
+        if ((Of(c) & (Number | Lower | Upper | Symbol | Punctuation)) || IsSurrogate(c))
+        {
+            plain = false;
+            break;
+        }
+    if (plain)
+    {
+        const size_t base = out.size();
+        out.resize(base + f.size());
+        char16_t* to = out.data() + base;
+        if (rtl)
+        {
+            for (size_t i = f.size(); i-- > 0;)
+                if (f[i] != kEmptySlot)
+                    *to++ = f[i];
+        }
+        else
+            for (char16_t c : f)
+                if (c != kEmptySlot)
+                    *to++ = c;
+        out.resize(static_cast<size_t>(to - out.data()));
+        return;
+    }
+
     const size_t m = f.size();
     LineScratch& scratch = Scratch();
     std::vector<Step>& steps = scratch.steps;
@@ -241,6 +272,12 @@ void VisualPass(std::u16string_view f, bool rtl, std::u16string& out)
 
 namespace {
 
+// The codes that RemoveMarks takes out: U+064B..U+0653 and the combined U+FC60..U+FC62.
+inline bool IsMarkCode(char16_t c)
+{
+    return (c >= 0x064B && c <= 0x0653) || (c >= 0xFC60 && c <= 0xFC62);
+}
+
 // RemoveTashkeel, also telling which records are combined forms that the text held itself.
 void RemoveMarks(std::u16string_view str, std::vector<TashkeelLocation>& marks,
                  std::vector<bool>* written, std::u16string& out)
@@ -256,9 +293,14 @@ void RemoveMarks(std::u16string_view str, std::vector<TashkeelLocation>& marks,
     out.clear();
     out.reserve(str.size());
     int merged = 0; // marks folded into an earlier record; they take no place
+    size_t kept = 0; // start of the letters not yet copied
     for (size_t p = 0; p < str.size(); ++p)
     {
         const char16_t c = str[p];
+        if (!IsMarkCode(c))
+            continue;
+        out.append(str.substr(kept, p - kept));
+        kept = p + 1;
         const int place = static_cast<int>(p) - merged;
         switch (c)
         {
@@ -297,10 +339,10 @@ void RemoveMarks(std::u16string_view str, std::vector<TashkeelLocation>& marks,
                 record(c, place, false);
             break;
         default:
-            out += c;
             break;
         }
     }
+    out.append(str.substr(kept));
 }
 
 } // namespace
@@ -315,8 +357,8 @@ std::u16string ArabicFixerTool::RemoveTashkeel(std::u16string_view str,
 
 namespace {
 
-void PutMarksBack(std::u16string_view letters, const std::vector<TashkeelLocation>& tashkeelLocation,
-                  std::u16string& out)
+void PutMarksBack(std::u16string_view letters,
+                  const std::vector<TashkeelLocation>& tashkeelLocation, std::u16string& out)
 {
     out.clear();
     out.reserve(letters.size() + tashkeelLocation.size());
@@ -324,8 +366,12 @@ void PutMarksBack(std::u16string_view letters, const std::vector<TashkeelLocatio
     for (const auto& mark : tashkeelLocation)
     {
         const size_t place = static_cast<size_t>(std::max(mark.position, 0));
-        while (out.size() < place && next < letters.size())
-            out += letters[next++];
+        if (out.size() < place)
+        {
+            const size_t take = std::min(place - out.size(), letters.size() - next);
+            out.append(letters.substr(next, take));
+            next += take;
+        }
         out += mark.tashkeel;
     }
     out.append(letters.substr(next));
@@ -341,7 +387,9 @@ std::u16string ArabicFixerTool::ReturnTashkeel(
     return out;
 }
 
-bool ArabicFixerTool::IsIgnoredCharacter(char16_t ch)
+namespace {
+
+inline bool Ignored(char16_t ch)
 {
     if (Of(ch) & (Punctuation | Number | Lower | Upper | Symbol))
         return true;
@@ -353,10 +401,10 @@ bool ArabicFixerTool::IsIgnoredCharacter(char16_t ch)
            ch != 0xFBFC;
 }
 
-bool ArabicFixerTool::IsLeadingLetter(std::u16string_view letters, int index)
+// The letter tests on letters[0, n); `index` is inside it.
+inline bool Leading(const char16_t* letters, size_t n, size_t index)
 {
-    const int n = static_cast<int>(letters.size());
-    if (index < 0 || index >= n - 1)
+    if (index + 1 >= n)
         return false;
     const char16_t c = letters[index];
     const char16_t q = letters[index + 1];
@@ -373,10 +421,9 @@ bool ArabicFixerTool::IsLeadingLetter(std::u16string_view letters, int index)
            !(Of(q) & (Punctuation | Number | Symbol | Lower | Upper));
 }
 
-bool ArabicFixerTool::IsFinishingLetter(std::u16string_view letters, int index)
+inline bool Finishing(const char16_t* letters, size_t index)
 {
-    const int n = static_cast<int>(letters.size());
-    if (index <= 0 || index >= n)
+    if (index == 0)
         return false;
     const char16_t c = letters[index];
     const char16_t p = letters[index - 1];
@@ -386,10 +433,9 @@ bool ArabicFixerTool::IsFinishingLetter(std::u16string_view letters, int index)
     return c != u' ' && c != kHamza;
 }
 
-bool ArabicFixerTool::IsMiddleLetter(std::u16string_view letters, int index)
+inline bool Middle(const char16_t* letters, size_t n, size_t index)
 {
-    const int n = static_cast<int>(letters.size());
-    if (index <= 0 || index >= n - 1)
+    if (index == 0 || index + 1 >= n)
         return false;
     const char16_t c = letters[index];
     const char16_t p = letters[index - 1];
@@ -400,6 +446,28 @@ bool ArabicFixerTool::IsMiddleLetter(std::u16string_view letters, int index)
         p == u'*')
         return false;
     return q != u'\r' && q != u' ' && q != kHamza && !(Of(q) & (Number | Symbol | Punctuation));
+}
+
+} // namespace
+
+bool ArabicFixerTool::IsIgnoredCharacter(char16_t ch) { return Ignored(ch); }
+
+bool ArabicFixerTool::IsLeadingLetter(std::u16string_view letters, int index)
+{
+    return index >= 0 && static_cast<size_t>(index) < letters.size() &&
+           Leading(letters.data(), letters.size(), static_cast<size_t>(index));
+}
+
+bool ArabicFixerTool::IsFinishingLetter(std::u16string_view letters, int index)
+{
+    return index >= 0 && static_cast<size_t>(index) < letters.size() &&
+           Finishing(letters.data(), static_cast<size_t>(index));
+}
+
+bool ArabicFixerTool::IsMiddleLetter(std::u16string_view letters, int index)
+{
+    return index >= 0 && static_cast<size_t>(index) < letters.size() &&
+           Middle(letters.data(), letters.size(), static_cast<size_t>(index));
 }
 
 std::u16string ArabicFixerTool::FixLine(std::u16string_view str, bool rtl)
@@ -437,14 +505,14 @@ void ArabicFixerTool::AppendFixedLine(std::u16string_view str, bool rtl, std::u1
             shaped[i + 1] = kEmptySlot;
         }
         // Only letters of the table take contextual forms.
-        if (mapped[i] != letters[i] && !IsIgnoredCharacter(mapped[i]))
+        if (mapped[i] != letters[i] && !Ignored(mapped[i]))
         {
-            const int at = static_cast<int>(i);
-            if (IsMiddleLetter(mapped, at))
+            const char16_t* m = mapped.data();
+            if (Middle(m, n, i))
                 shaped[i] = mapped[i] + 3;
-            else if (IsFinishingLetter(mapped, at))
+            else if (Finishing(m, i))
                 shaped[i] = mapped[i] + 1;
-            else if (IsLeadingLetter(mapped, at))
+            else if (Leading(m, n, i))
                 shaped[i] = mapped[i] + 2;
         }
         if (useHinduNumbers && letters[i] >= u'0' && letters[i] <= u'9')

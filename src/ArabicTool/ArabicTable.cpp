@@ -61,12 +61,4 @@ const ArabicTable& ArabicTable::ArabicMapper()
 
 const std::vector<ArabicMapping>& ArabicTable::mapList() { return ArabicMapper().m_rows; }
 
-int ArabicTable::Convert(int toBeConverted) const
-{
-    if (toBeConverted < kFirst || toBeConverted > kLast)
-        return toBeConverted;
-    const char16_t to = m_index[toBeConverted - kFirst];
-    return to ? to : toBeConverted;
-}
-
 } // namespace tessary

@@ -22,7 +22,13 @@ public:
     static const ArabicTable& ArabicMapper();
 
     // The isolated form of a known letter; any other code comes back unchanged.
-    int Convert(int toBeConverted) const;
+    int Convert(int toBeConverted) const
+    {
+        if (toBeConverted < kFirst || toBeConverted > kLast)
+            return toBeConverted;
+        const char16_t to = m_index[toBeConverted - kFirst];
+        return to ? to : toBeConverted;
+    }
 
     // The 42 rows, in table order.
     static const std::vector<ArabicMapping>& mapList();

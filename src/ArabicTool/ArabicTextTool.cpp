@@ -124,6 +124,21 @@ struct ArabicBits
 
 constexpr ArabicBits kArabic;
 
+// ASCII characters that the block walk looks at more closely: NUL, space and the linking
+// punctuation.
+struct BlockSpecial
+{
+    bool of[0x80] = {};
+    constexpr BlockSpecial()
+    {
+        for (char16_t c : u" \"'([{)]}:")
+            of[c] = true; // the literal's own NUL included
+    }
+    bool operator[](char16_t c) const { return of[c]; }
+};
+
+constexpr BlockSpecial kBlockSpecial;
+
 } // namespace
 
 bool ArabicTextTool::IsArabicChar(char16_t code)
@@ -217,35 +232,56 @@ void ArabicTextTool::GenerateBlockList(std::u16string_view text, size_t base, Sp
     for (size_t i = 0; i < n; ++i)
     {
         const char16_t c = text[i];
-        if (c == u'\0')
-        {
-            n = i + 1; // the walk ends here, as a C string would; the NUL stays in the block
-            break;
-        }
         bool arabic;
-        bool mirrored = false;
-        if (c == u' ')
+        if (c >= 0x80 || !kBlockSpecial[c])
         {
-            if (i >= spacesEnd)
-            {
-                spacesEnd = i;
-                while (spacesEnd < n && text[spacesEnd] == u' ')
-                    ++spacesEnd;
-                spacesLeadToArabic = spacesEnd < n && IsArabicChar(text[spacesEnd]);
-            }
-            arabic = spacesLeadToArabic;
-        }
-        else if (isLinkPunction && prev && IsAfterPunctuation(c))
-            arabic = mirrored = true;
-        else if (isLinkPunction && IsBeforePunctuation(c) && i + 1 < n &&
-                 IsArabicChar(text[i + 1]))
-            arabic = mirrored = true;
-        else
+            // The common case: a character that is Arabic-like by itself or not. A run of
+            // the same class as the one before ends nothing, so it is skipped whole.
             arabic = IsArabicChar(c);
+            if (arabic == prev && i > 0)
+            {
+                while (i + 1 < n)
+                {
+                    const char16_t d = text[i + 1];
+                    if ((d < 0x80 && kBlockSpecial[d]) || IsArabicChar(d) != arabic)
+                        break;
+                    ++i;
+                }
+                continue;
+            }
+        }
+        else
+        {
+            if (c == u'\0')
+            {
+                // The walk ends here, as a C string would; the NUL stays in the block.
+                n = i + 1;
+                break;
+            }
+            bool mirrored = false;
+            if (c == u' ')
+            {
+                if (i >= spacesEnd)
+                {
+                    spacesEnd = i;
+                    while (spacesEnd < n && text[spacesEnd] == u' ')
+                        ++spacesEnd;
+                    spacesLeadToArabic = spacesEnd < n && IsArabicChar(text[spacesEnd]);
+                }
+                arabic = spacesLeadToArabic;
+            }
+            else if (isLinkPunction && prev && IsAfterPunctuation(c))
+                arabic = mirrored = true;
+            else if (isLinkPunction && IsBeforePunctuation(c) && i + 1 < n &&
+                     IsArabicChar(text[i + 1]))
+                arabic = mirrored = true;
+            else
+                arabic = IsArabicChar(c);
 
-        // Only characters already walked are rewritten, so `mirror` may be text's storage.
-        if (mirrored && mirror)
-            mirror[i] = ConvertPunctuation(c);
+            // Only characters already walked are rewritten, so `mirror` may be text's storage.
+            if (mirrored && mirror)
+                mirror[i] = ConvertPunctuation(c);
+        }
         if (i > 0 && arabic != prev)
         {
             out.push_back({base + blockStart, base + i, prev});

@@ -138,7 +138,8 @@ private:
                                                Spans& out);
     static void PreDealTag(const std::vector<std::u16string_view>& entries, List& out);
     static void SwapTag(std::u16string_view text, Spans& sections);
-    static void ReverseSection(std::u16string_view section, bool rtl, std::u16string& out); // appends
+    // Appends the section in visual order.
+    static void ReverseSection(std::u16string_view section, bool rtl, std::u16string& out);
     static std::u16string DealSpacialLine(std::u16string_view line);
     static void DealSpacialLine(std::u16string_view line, std::u16string& out); // appends
 };
