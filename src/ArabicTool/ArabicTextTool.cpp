@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <exception>
 
 #include <unicode/ustring.h>
@@ -61,6 +62,47 @@ bool IsArabicIndicDigit(char16_t c)
     return (c >= 0x0660 && c <= 0x0669) || (c >= 0x06F0 && c <= 0x06F9);
 }
 
+// Four code units at a time: the tag scans run over every line several times.
+constexpr uint64_t kLanes = 0x0001000100010001ull;
+
+inline uint64_t Load4(const char16_t* p)
+{
+    uint64_t v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+// Whether one of the four code units in `v` is zero.
+inline bool HasZeroLane(uint64_t v) { return ((v - kLanes) & ~v & (kLanes << 15)) != 0; }
+
+size_t Find(std::u16string_view s, char16_t c, size_t from = 0)
+{
+    const size_t n = s.size();
+    const char16_t* d = s.data();
+    const uint64_t pattern = kLanes * c;
+    size_t i = from;
+    for (; i + 4 <= n; i += 4)
+        if (HasZeroLane(Load4(d + i) ^ pattern))
+            break;
+    for (; i < n; ++i)
+        if (d[i] == c)
+            return i;
+    return npos;
+}
+
+size_t FindLast(std::u16string_view s, char16_t c)
+{
+    const char16_t* d = s.data();
+    const uint64_t pattern = kLanes * c;
+    size_t i = s.size();
+    while (i >= 4 && !HasZeroLane(Load4(d + i - 4) ^ pattern))
+        i -= 4;
+    while (i-- > 0)
+        if (d[i] == c)
+            return i;
+    return npos;
+}
+
 bool StartsWith(std::u16string_view s, size_t at, std::u16string_view prefix)
 {
     return s.size() - at >= prefix.size() && s.compare(at, prefix.size(), prefix) == 0;
@@ -88,10 +130,44 @@ void JoinInto(const Parts& parts, bool reversed, std::u16string& out)
 
 } // namespace
 
+// A list of texts, each a view of the caller's text or of a string made and kept here.
+struct ArabicTextTool::Texts
+{
+    std::vector<std::u16string_view> views;
+    std::vector<int> made; // index in `store`, or -1 for a view of the caller's text
+    List store;
+
+    void clear()
+    {
+        views.clear();
+        made.clear();
+        store.clear();
+    }
+    void add(std::u16string_view text)
+    {
+        views.push_back(text);
+        made.push_back(-1);
+    }
+    // A new, empty entry to fill before the next make(); views of it are set by seal().
+    std::u16string& make()
+    {
+        views.emplace_back();
+        made.push_back(static_cast<int>(store.size()));
+        return store.next();
+    }
+    void seal()
+    {
+        for (size_t k = 0; k < views.size(); ++k)
+            if (made[k] >= 0)
+                views[k] = store[static_cast<size_t>(made[k])];
+    }
+};
+
 // Lists and buffers of Reverse and Convert, kept from call to call.
 struct ArabicTextTool::Scratch
 {
-    List lines, sentences, pieces, reopened;
+    Texts lines, sentences, pieces;
+    List reopened;
     Spans sections, nodes, sentenceSpans, parts, blocks, convertBlocks;
     std::vector<std::u16string_view> entries;
     std::vector<TagSt> stack;
@@ -139,6 +215,17 @@ struct BlockSpecial
 
 constexpr BlockSpecial kBlockSpecial;
 
+// Fields written one by one: a whole Span built first and copied in is read back before its
+// last store has landed.
+template <class Spans>
+inline void Push(Spans& out, size_t from, size_t to, bool arabic = false)
+{
+    auto& span = out.emplace_back();
+    span.from = from;
+    span.to = to;
+    span.arabic = arabic;
+}
+
 } // namespace
 
 bool ArabicTextTool::IsArabicChar(char16_t code)
@@ -176,10 +263,10 @@ bool ArabicTextTool::FindNextTag(std::u16string_view str, int startPos, TagSt& o
     size_t from = static_cast<size_t>(std::max(startPos, 0));
     while (from < str.size())
     {
-        const size_t lt = str.find(u'<', from);
+        const size_t lt = Find(str, u'<', from);
         if (lt == npos)
             return false;
-        const size_t gt = str.find(u'>', lt);
+        const size_t gt = Find(str, u'>', lt);
         if (gt == npos)
             return false;
         for (const auto& row : TagList())
@@ -220,7 +307,7 @@ bool ArabicTextTool::IsEndTag(std::u16string_view s)
 }
 
 void ArabicTextTool::GenerateBlockList(std::u16string_view text, size_t base, Spans& out,
-                                       bool isLinkPunction, char16_t* mirror)
+                                       bool isLinkPunction, std::u16string* mirrored)
 {
     size_t n = text.size();
     bool prev = false; // class of the character before: Arabic-like or not
@@ -258,7 +345,7 @@ void ArabicTextTool::GenerateBlockList(std::u16string_view text, size_t base, Sp
                 n = i + 1;
                 break;
             }
-            bool mirrored = false;
+            bool mirror = false;
             if (c == u' ')
             {
                 if (i >= spacesEnd)
@@ -271,40 +358,43 @@ void ArabicTextTool::GenerateBlockList(std::u16string_view text, size_t base, Sp
                 arabic = spacesLeadToArabic;
             }
             else if (isLinkPunction && prev && IsAfterPunctuation(c))
-                arabic = mirrored = true;
+                arabic = mirror = true;
             else if (isLinkPunction && IsBeforePunctuation(c) && i + 1 < n &&
                      IsArabicChar(text[i + 1]))
-                arabic = mirrored = true;
+                arabic = mirror = true;
             else
                 arabic = IsArabicChar(c);
 
-            // Only characters already walked are rewritten, so `mirror` may be text's storage.
-            if (mirrored && mirror)
-                mirror[i] = ConvertPunctuation(c);
+            if (mirror && mirrored && ConvertPunctuation(c) != c)
+            {
+                if (mirrored->empty())
+                    mirrored->assign(text);
+                (*mirrored)[i] = ConvertPunctuation(c);
+            }
         }
         if (i > 0 && arabic != prev)
         {
-            out.push_back({base + blockStart, base + i, prev});
+            Push(out, base + blockStart, base + i, prev);
             blockStart = i;
         }
         prev = arabic;
     }
     if (n > blockStart)
-        out.push_back({base + blockStart, base + n, prev});
+        Push(out, base + blockStart, base + n, prev);
 }
 
 void ArabicTextTool::GenerateSectionList(std::u16string_view text, Spans& out)
 {
     const size_t n = text.size();
-    const size_t lastGt = text.rfind(u'>');
+    const size_t lastGt = FindLast(text, u'>');
     size_t p = 0;
     size_t from = 0;
     while (p < n)
     {
-        const size_t lt = text.find(u'<', from);
+        const size_t lt = Find(text, u'<', from);
         if (lt == npos || lastGt == npos || lastGt < lt)
         {
-            out.push_back({p, n});
+            Push(out, p, n);
             return;
         }
         bool known = false;
@@ -315,10 +405,10 @@ void ArabicTextTool::GenerateSectionList(std::u16string_view text, Spans& out)
             from = lt + 1;
             continue;
         }
-        const size_t gt = text.find(u'>', lt);
+        const size_t gt = Find(text, u'>', lt);
         if (lt > p)
-            out.push_back({p, lt});
-        out.push_back({lt, gt + 1});
+            Push(out, p, lt);
+        Push(out, lt, gt + 1);
         p = from = gt + 1;
     }
 }
@@ -335,7 +425,7 @@ void ArabicTextTool::GenerateSentenceListByNodeList(std::u16string_view line, co
     // Nodes lie end to end, so a run of them is one stretch of the line.
     const int count = static_cast<int>(nodes.size());
     auto emitRange = [&](int from, int to) { // nodes from..to inclusive
-        out.push_back({nodes[from].from, nodes[to].to});
+        Push(out, nodes[from].from, nodes[to].to);
     };
     int last = -1;
     int i = 0;
@@ -363,7 +453,7 @@ void ArabicTextTool::GenerateSentenceListByNodeList(std::u16string_view line, co
         emitRange(last + 1, count - 1);
 }
 
-void ArabicTextTool::PreDealTag(const std::vector<std::u16string_view>& entries, List& result)
+void ArabicTextTool::PreDealTag(const std::vector<std::u16string_view>& entries, Texts& result)
 {
     // The open tags live in a reused vector: entries [0, open) are the stack.
     Scratch& scratch = ArabicTextTool::scratch();
@@ -411,7 +501,12 @@ void ArabicTextTool::PreDealTag(const std::vector<std::u16string_view>& entries,
         }
 
         // Each entry re-opens what is still open from before and closes all that is open.
-        std::u16string& out = result.next();
+        if (open == 0 && reopened.empty())
+        {
+            result.add(entry);
+            continue;
+        }
+        std::u16string& out = result.make();
         out.reserve(entry.size() + INIT_STRING_LENGTH);
         for (size_t k = 0; k < open; ++k)
             if (stack[k].line < line)
@@ -424,6 +519,7 @@ void ArabicTextTool::PreDealTag(const std::vector<std::u16string_view>& entries,
     }
     if (open != 0)
         LogError("[ArabicTool]There have " + std::to_string(open) + " tag not match.");
+    result.seal();
 }
 
 void ArabicTextTool::SwapTag(std::u16string_view text, Spans& sections)
@@ -498,11 +594,12 @@ void AppendReversedBlock(std::u16string_view block, std::u16string& out)
 void ArabicTextTool::ReverseSection(std::u16string_view section, bool rtl, std::u16string& out)
 {
     Scratch& scratch = ArabicTextTool::scratch();
-    std::u16string& work = scratch.work;
-    work.assign(section);
+    std::u16string& mirrored = scratch.work;
+    mirrored.clear();
     Spans& blocks = scratch.blocks;
     blocks.clear();
-    GenerateBlockList(work, 0, blocks, true, work.data());
+    GenerateBlockList(section, 0, blocks, true, &mirrored);
+    const std::u16string_view work = mirrored.empty() ? section : mirrored;
     auto put = [&](const Span& block) {
         if (block.arabic)
             AppendReversedBlock(View(work, block), out);
@@ -524,18 +621,20 @@ std::u16string ArabicTextTool::DealSpacialLine(std::u16string_view line)
     return out;
 }
 
-void ArabicTextTool::DealSpacialLine(std::u16string_view line, std::u16string& out)
+namespace {
+
+// Whether DealSpacialLine moves a number at the end of `line`: a '.' after digits that follow
+// an Arabic character. Gives where the digits start and where the white space after the '.'
+// starts.
+bool FindSpacialNumber(std::u16string_view line, size_t& digitsStart, size_t& trimmed)
 {
-    size_t trimmed = line.size();
+    trimmed = line.size();
     while (trimmed > 0 && charclass::IsWhiteSpace(line[trimmed - 1]))
         --trimmed;
     if (trimmed < 2 || line[trimmed - 1] != u'.')
-    {
-        out.append(line);
-        return;
-    }
+        return false;
 
-    size_t digitsStart = trimmed - 1; // the number directly in front of the '.'
+    digitsStart = trimmed - 1; // the number directly in front of the '.'
     bool afterSpace = false;
     size_t i = trimmed - 1;
     bool ended = false;
@@ -555,12 +654,19 @@ void ArabicTextTool::DealSpacialLine(std::u16string_view line, std::u16string& o
             break;
         }
     }
-    if (!ended || digitsStart == trimmed - 1 || !IsArabicChar(line[i]))
+    return ended && digitsStart != trimmed - 1 && ArabicTextTool::IsArabicChar(line[i]);
+}
+
+} // namespace
+
+void ArabicTextTool::DealSpacialLine(std::u16string_view line, std::u16string& out)
+{
+    size_t digitsStart = 0, trimmed = 0;
+    if (!FindSpacialNumber(line, digitsStart, trimmed))
     {
         out.append(line);
         return;
     }
-
     out.append(line.substr(0, digitsStart));
     out.append(line.substr(trimmed));
     out += u'.';
@@ -602,7 +708,7 @@ std::u16string ArabicTextTool::Reverse(std::u16string_view text, const std::vect
     }
 
     // The entries with their tags balanced; on a failure, the entries as they were.
-    auto tagEntries = [&](List& out, const char* failure) {
+    auto tagEntries = [&](Texts& out, const char* failure) {
         try
         {
             PreDealTag(entries, out);
@@ -616,23 +722,23 @@ std::u16string ArabicTextTool::Reverse(std::u16string_view text, const std::vect
             LogError(failure);
             out.clear();
             for (auto entry : entries)
-                out.emplace_back(entry);
+                out.add(entry);
         }
     };
-    List& lines = scratch.lines;
+    Texts& lines = scratch.lines;
     tagEntries(lines, "[ArabicTool]PreDealTag exception.\n");
 
     std::u16string result;
-    result.reserve(text.size() + lines.size() + INIT_STRING_LENGTH);
+    result.reserve(text.size() + lines.views.size() + INIT_STRING_LENGTH);
     Spans& sections = scratch.sections;
     Spans& nodes = scratch.nodes;
     Spans& sentenceSpans = scratch.sentenceSpans;
-    List& sentences = scratch.sentences;
-    List& pieces = scratch.pieces;
+    Texts& sentences = scratch.sentences;
+    Texts& pieces = scratch.pieces;
     Spans& parts = scratch.parts;
-    for (size_t l = 0; l < lines.size(); ++l)
+    for (size_t l = 0; l < lines.views.size(); ++l)
     {
-        std::u16string_view line = lines[l];
+        std::u16string_view line = lines.views[l];
         sections.clear();
         nodes.clear();
         sentenceSpans.clear();
@@ -661,7 +767,7 @@ std::u16string ArabicTextTool::Reverse(std::u16string_view text, const std::vect
 
         pieces.clear();
         bool afterArabic = false;
-        for (const auto& sentence : sentences)
+        for (const std::u16string_view sentence : sentences.views)
         {
             if (HasArabicChar(sentence))
             {
@@ -678,7 +784,7 @@ std::u16string ArabicTextTool::Reverse(std::u16string_view text, const std::vect
                         LogError("[ArabicTool]SwapTag exception when for sentence list.\n");
                     }
                 }
-                std::u16string& piece = pieces.next();
+                std::u16string& piece = pieces.make();
                 piece.reserve(sentence.size());
                 if (rtl)
                     for (size_t k = parts.size(); k-- > 0;)
@@ -700,7 +806,7 @@ std::u16string ArabicTextTool::Reverse(std::u16string_view text, const std::vect
                     --e;
                 std::u16string_view view(sentence);
                 std::u16string_view core = view.substr(b, e - b);
-                std::u16string& piece = pieces.next();
+                std::u16string& piece = pieces.make();
                 piece.append(view.substr(e));
                 if (!core.empty() && (core.back() == u'.' || core.back() == u'!'))
                 {
@@ -711,14 +817,21 @@ std::u16string ArabicTextTool::Reverse(std::u16string_view text, const std::vect
                 piece.append(view.substr(0, b));
             }
             else
-                pieces.emplace_back(sentence);
+                pieces.add(sentence);
             afterArabic = false;
         }
+        pieces.seal();
         if (l > 0)
             result += u'\n';
-        scratch.line.clear();
-        JoinInto(pieces, rtl, scratch.line);
-        DealSpacialLine(scratch.line, result);
+        const size_t base = result.size();
+        JoinInto(pieces.views, rtl, result);
+        size_t digitsStart = 0, trimmed = 0;
+        if (FindSpacialNumber(std::u16string_view(result).substr(base), digitsStart, trimmed))
+        {
+            scratch.line.assign(std::u16string_view(result).substr(base));
+            result.resize(base);
+            DealSpacialLine(scratch.line, result);
+        }
     }
     return result;
 }

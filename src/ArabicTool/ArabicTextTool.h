@@ -128,15 +128,16 @@ private:
     static const std::vector<TagSt>& TagList();
     static bool IsStartTag(std::u16string_view s);
     static bool IsEndTag(std::u16string_view s);
-    // Appends the blocks of `text`, offset by `base`. With `mirror` (which may be text's own
-    // storage) the mirrored punctuation is written there.
+    // Appends the blocks of `text`, offset by `base`. With `mirrored` (empty on entry), a
+    // text that has punctuation to mirror is copied there and mirrored.
     static void GenerateBlockList(std::u16string_view text, size_t base, Spans& out,
-                                  bool isLinkPunction, char16_t* mirror);
+                                  bool isLinkPunction, std::u16string* mirrored);
     static void GenerateSectionList(std::u16string_view text, Spans& out);
     static void GenerateNodeList(std::u16string_view line, const Spans& sections, Spans& out);
     static void GenerateSentenceListByNodeList(std::u16string_view line, const Spans& nodes,
                                                Spans& out);
-    static void PreDealTag(const std::vector<std::u16string_view>& entries, List& out);
+    struct Texts;
+    static void PreDealTag(const std::vector<std::u16string_view>& entries, Texts& out);
     static void SwapTag(std::u16string_view text, Spans& sections);
     // Appends the section in visual order.
     static void ReverseSection(std::u16string_view section, bool rtl, std::u16string& out);

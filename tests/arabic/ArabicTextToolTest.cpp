@@ -39,10 +39,10 @@ struct ArabicTextToolAccess
     }
     static std::vector<std::u16string> Blocks(std::u16string_view text, bool link, bool convert)
     {
-        std::u16string copy(text);
+        std::u16string mirrored;
         ArabicTextTool::Spans out;
-        ArabicTextTool::GenerateBlockList(copy, 0, out, link, convert ? copy.data() : nullptr);
-        return Copy(copy, out);
+        ArabicTextTool::GenerateBlockList(text, 0, out, link, convert ? &mirrored : nullptr);
+        return Copy(mirrored.empty() ? text : std::u16string_view(mirrored), out);
     }
     static std::vector<std::u16string> Sections(std::u16string_view text)
     {
