@@ -566,11 +566,14 @@ namespace {
 
 // Reverses out[from, end) and turns each digit run in it back: numbers read left to right
 // even inside right-to-left text.
-void AppendReversedBlock(std::u16string_view block, std::u16string& out)
+void AppendReversedBlock(std::u16string_view block, std::u16string& out, bool mirror = false)
 {
     const size_t from = out.size();
     out.resize(from + block.size());
     std::reverse_copy(block.begin(), block.end(), out.begin() + from);
+    if (mirror)
+        for (size_t i = from; i < out.size(); ++i)
+            out[i] = ConvertPunctuation(out[i]);
     const size_t n = out.size();
     for (size_t i = from; i < n;)
     {
@@ -739,10 +742,15 @@ std::u16string ArabicTextTool::Reverse(std::u16string_view text, const std::vect
     for (size_t l = 0; l < lines.views.size(); ++l)
     {
         std::u16string_view line = lines.views[l];
+        // Without a '<' a line holds no tag, nor does any of its sentences or parts.
+        const bool tagFree = Find(line, u'<') == npos;
         sections.clear();
         nodes.clear();
         sentenceSpans.clear();
-        GenerateSectionList(line, sections);
+        if (!tagFree)
+            GenerateSectionList(line, sections);
+        else if (!line.empty())
+            Push(sections, 0, line.size());
         GenerateNodeList(line, sections, nodes);
         // A NUL ends the blocks of its section: what follows it in the section is dropped.
         for (size_t k = 1; k < nodes.size(); ++k)
@@ -763,13 +771,51 @@ std::u16string ArabicTextTool::Reverse(std::u16string_view text, const std::vect
         entries.clear();
         for (const auto& span : sentenceSpans)
             entries.push_back(View(line, span));
-        tagEntries(sentences, "[ArabicTool]PreDealTag exception when for sentence list.\n");
+        if (tagFree)
+        {
+            sentences.clear();
+            for (auto entry : entries)
+                sentences.add(entry);
+        }
+        else
+            tagEntries(sentences, "[ArabicTool]PreDealTag exception when for sentence list.\n");
 
         pieces.clear();
         bool afterArabic = false;
-        for (const std::u16string_view sentence : sentences.views)
+        size_t node = 0; // first node of the sentence, on a line without tags
+        for (size_t k = 0; k < sentences.views.size(); ++k)
         {
-            if (HasArabicChar(sentence))
+            const std::u16string_view sentence = sentences.views[k];
+            if (tagFree)
+            {
+                // The sentence is whole nodes of the line, and walking it alone would cut
+                // it into these same blocks: reuse them. Brackets in an Arabic block are
+                // the mirrored punctuation.
+                const size_t first = node;
+                bool arabic = false;
+                while (node < nodes.size() && nodes[node].to <= sentenceSpans[k].to)
+                    arabic = arabic || nodes[node++].arabic;
+                if (arabic)
+                {
+                    std::u16string& piece = pieces.make();
+                    piece.reserve(sentence.size());
+                    auto put = [&](const Span& block) {
+                        if (block.arabic)
+                            AppendReversedBlock(View(line, block), piece, true);
+                        else
+                            piece.append(View(line, block));
+                    };
+                    if (rtl)
+                        for (size_t b = node; b-- > first;)
+                            put(nodes[b]);
+                    else
+                        for (size_t b = first; b < node; ++b)
+                            put(nodes[b]);
+                    afterArabic = true;
+                    continue;
+                }
+            }
+            else if (HasArabicChar(sentence))
             {
                 parts.clear();
                 GenerateSectionList(sentence, parts);
@@ -787,8 +833,8 @@ std::u16string ArabicTextTool::Reverse(std::u16string_view text, const std::vect
                 std::u16string& piece = pieces.make();
                 piece.reserve(sentence.size());
                 if (rtl)
-                    for (size_t k = parts.size(); k-- > 0;)
-                        ReverseSection(View(sentence, parts[k]), rtl, piece);
+                    for (size_t p = parts.size(); p-- > 0;)
+                        ReverseSection(View(sentence, parts[p]), rtl, piece);
                 else
                     for (const auto& part : parts)
                         ReverseSection(View(sentence, part), rtl, piece);
