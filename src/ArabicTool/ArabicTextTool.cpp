@@ -3,11 +3,15 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 #include <exception>
 
 #include <unicode/ustring.h>
 
-#include "ArabicTool/ArabicFixer.h"
+#include "ArabicTool/ArabicFixerTool.h"
 #include "ArabicTool/CharClass.h"
 #include "engine/Log.h"
 
@@ -79,8 +83,18 @@ size_t Find(std::u16string_view s, char16_t c, size_t from = 0)
 {
     const size_t n = s.size();
     const char16_t* d = s.data();
-    const uint64_t pattern = kLanes * c;
     size_t i = from;
+#ifdef __SSE2__
+    const __m128i wanted = _mm_set1_epi16(static_cast<short>(c));
+    for (; i + 8 <= n; i += 8)
+    {
+        const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d + i));
+        const int mask = _mm_movemask_epi8(_mm_cmpeq_epi16(v, wanted));
+        if (mask != 0)
+            return i + static_cast<size_t>(__builtin_ctz(static_cast<unsigned>(mask))) / 2;
+    }
+#endif
+    const uint64_t pattern = kLanes * c;
     for (; i + 4 <= n; i += 4)
         if (HasZeroLane(Load4(d + i) ^ pattern))
             break;
@@ -564,16 +578,22 @@ void ArabicTextTool::SwapTag(std::u16string_view text, Spans& sections)
 
 namespace {
 
-// Reverses out[from, end) and turns each digit run in it back: numbers read left to right
-// even inside right-to-left text.
+// Appends `block` reversed, mirrored on request, with each digit run in it turned back:
+// numbers read left to right even inside right-to-left text.
 void AppendReversedBlock(std::u16string_view block, std::u16string& out, bool mirror = false)
 {
     const size_t from = out.size();
     out.resize(from + block.size());
-    std::reverse_copy(block.begin(), block.end(), out.begin() + from);
-    if (mirror)
-        for (size_t i = from; i < out.size(); ++i)
-            out[i] = ConvertPunctuation(out[i]);
+    char16_t* to = out.data() + from;
+    bool digits = false;
+    for (size_t k = block.size(); k-- > 0;)
+    {
+        const char16_t c = block[k];
+        digits = digits || IsArabicIndicDigit(c);
+        *to++ = mirror ? ConvertPunctuation(c) : c;
+    }
+    if (!digits)
+        return;
     const size_t n = out.size();
     for (size_t i = from; i < n;)
     {
@@ -891,9 +911,13 @@ std::u16string ArabicTextTool::Convert(std::u16string_view text)
     GenerateBlockList(text, 0, blocks, false, nullptr);
     std::u16string out;
     out.reserve(text.size());
+    // As ArabicFixer::Fix(block, true, false, false) for each Arabic block; those hold no
+    // line break, so each is one line.
+    ArabicFixerTool::showTashkeel = true;
+    ArabicFixerTool::useHinduNumbers = false;
     for (const auto& block : blocks)
         if (block.arabic)
-            ArabicFixer::AppendFix(View(text, block), true, false, false, out);
+            ArabicFixerTool::AppendFixedLine(View(text, block), false, out);
         else
             out.append(View(text, block));
     return out;
