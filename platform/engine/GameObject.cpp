@@ -116,6 +116,64 @@ void Component::StopAllCoroutines() { Im().killRoutines(this); }
 
 // ---- Transform
 
+void ChildList::push_back(Transform* t)
+{
+    // Front removals leave room behind; once it is well over the list's size it goes, at a
+    // cost paid for by those removals (and kept apart from the room a front insert makes,
+    // so alternating ends never copy the list each time).
+    if (m_head > 2 * size() + 16)
+    {
+        m_v.erase(m_v.begin(), m_v.begin() + long(m_head));
+        m_head = 0;
+    }
+    m_v.push_back(t);
+}
+
+void ChildList::insert(size_t at, Transform* t)
+{
+    const size_t n = size();
+    if (at >= n)
+    {
+        push_back(t);
+        return;
+    }
+    if (at == 0)
+    {
+        if (m_head == 0)
+        {
+            // Room at the front as large as the list, so front inserts are amortised O(1).
+            const size_t room = std::max<size_t>(4, n);
+            std::vector<Transform*> v(room + n, nullptr);
+            std::copy(begin(), end(), v.begin() + long(room));
+            m_v = std::move(v);
+            m_head = room;
+        }
+        m_v[--m_head] = t;
+        return;
+    }
+    m_v.insert(m_v.begin() + long(m_head + at), t);
+}
+
+bool ChildList::erase(const Transform* t)
+{
+    if (empty())
+        return false;
+    if (m_v.back() == t)
+        m_v.pop_back();
+    else if (m_v[m_head] == t)
+        m_v[m_head++] = nullptr;
+    else
+    {
+        auto it = std::find(begin(), end(), t);
+        if (it == end())
+            return false;
+        m_v.erase(m_v.begin() + (it - m_v.data()));
+    }
+    if (empty())
+        clear();
+    return true;
+}
+
 Transform::Transform(const Transform& o)
     : Component(o), m_localPosition(o.m_localPosition), m_localRotation(o.m_localRotation),
       m_localScale(o.m_localScale)
@@ -147,7 +205,7 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays)
         worldScale = lossyScale();
     }
     if (m_parent)
-        std::erase(m_parent->m_children, this);
+        m_parent->m_children.erase(this);
     m_parent = parent;
     if (parent)
         parent->m_children.push_back(this);
@@ -208,9 +266,8 @@ void Transform::SetSiblingIndex(int index)
     if (m_parent)
     {
         auto& list = m_parent->m_children;
-        std::erase(list, this);
-        size_t at = std::min(size_t(index), list.size());
-        list.insert(list.begin() + long(at), this);
+        list.erase(this);
+        list.insert(size_t(index), this);
     }
     else
     {
@@ -233,10 +290,24 @@ void Transform::SetSiblingIndex(int index)
 
 void Transform::markChanged()
 {
-    ++s_changeEpoch;
-    m_hasChanged = true;
-    for (auto* c : m_children)
-        c->markChanged();
+    m_changedAt = ++s_changeEpoch;
+}
+
+bool Transform::hasChanged() const
+{
+    if (m_flagSet)
+        return true;
+    for (const Transform* t = this; t; t = t->m_parent)
+        if (t->m_changedAt > m_clearedAt)
+            return true;
+    return false;
+}
+
+void Transform::set_hasChanged(bool on)
+{
+    m_flagSet = on;
+    if (!on)
+        m_clearedAt = s_changeEpoch; // every later change has a larger epoch
 }
 
 void Transform::setLocalPositionRaw(Vector3 p)
@@ -608,7 +679,7 @@ void Engine::Impl::destroyObject(GameObject& go)
         auto* child = go.m_transform->m_children.back();
         auto keepChild = Keep(*child->m_gameObject);
         destroyObject(*keepChild);
-        std::erase(go.m_transform->m_children, child);
+        go.m_transform->m_children.erase(child);
         if (child->m_parent == go.m_transform.get())
             child->m_parent = nullptr;
     }
@@ -617,7 +688,7 @@ void Engine::Impl::destroyObject(GameObject& go)
     go.m_components.clear();
     Transform* t = go.m_transform.get();
     if (t->m_parent)
-        std::erase(t->m_parent->m_children, t);
+        t->m_parent->m_children.erase(t);
     t->m_parent = nullptr;
     go.m_activeInHierarchy = false;
     go.markDead();

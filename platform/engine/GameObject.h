@@ -137,6 +137,40 @@ private:
 // parent's world of (localPosition + localRotation * (localScale (.) point)). `hasChanged`
 // is set by every change of this transform or of a parent (and by re-parenting); only
 // scripts clear it. A LayoutRect (ui/LayoutRect.h) takes the transform's place on UI objects.
+// A transform's children in sibling order: contiguous like a vector, with room kept at the
+// front as well, so that moving a child to either end (as recycling rows do) or removing the
+// first or last one costs the same however many siblings there are.
+class ChildList
+{
+public:
+    using const_iterator = Transform* const*;
+    const_iterator begin() const { return m_v.data() + m_head; }
+    const_iterator end() const { return m_v.data() + m_v.size(); }
+    Transform** begin() { return m_v.data() + m_head; }
+    Transform** end() { return m_v.data() + m_v.size(); }
+    size_t size() const { return m_v.size() - m_head; }
+    bool empty() const { return size() == 0; }
+    Transform* operator[](size_t i) const { return m_v[m_head + i]; }
+    Transform* front() const { return m_v[m_head]; }
+    Transform* back() const { return m_v.back(); }
+    // A snapshot, for walks that may change the tree.
+    operator std::vector<Transform*>() const { return {begin(), end()}; }
+    void push_back(Transform* t);
+    // Puts `t` at position `at` (clamped to the end).
+    void insert(size_t at, Transform* t);
+    // Removes `t` when present; true when it was.
+    bool erase(const Transform* t);
+    void clear()
+    {
+        m_v.clear();
+        m_head = 0;
+    }
+
+private:
+    std::vector<Transform*> m_v; // [0, m_head) is spare room
+    size_t m_head = 0;
+};
+
 class Transform : public Component
 {
 public:
@@ -146,7 +180,7 @@ public:
     // Re-parents; null makes the object a root of its scene. With worldPositionStays the
     // world position, rotation and scale stay as they were; without, the local values do.
     void SetParent(Transform* parent, bool worldPositionStays = true);
-    const std::vector<Transform*>& children() const { return m_children; }
+    const ChildList& children() const { return m_children; }
     size_t childCount() const { return m_children.size(); }
     Transform* GetChild(size_t i) const { return i < m_children.size() ? m_children[i] : nullptr; }
     Transform* Find(const std::string& childName) const; // direct children by name
@@ -188,8 +222,11 @@ public:
     Vector3 TransformVector(Vector3 v) const; // with scale
     Vector3 InverseTransformVector(Vector3 v) const;
 
-    bool hasChanged() const { return m_hasChanged; }
-    void set_hasChanged(bool on) { m_hasChanged = on; }
+    // True after a change of this transform or of an ancestor since the flag was last
+    // cleared here (or after it was set here). Walks the ancestors: a change costs the same
+    // however many descendants it reaches.
+    bool hasChanged() const;
+    void set_hasChanged(bool on);
     // Counts every change of any transform (values, parents, order) in the process, so that
     // caches of world values can tell that they are stale.
     static uint64_t changeEpoch() { return s_changeEpoch; }
@@ -204,7 +241,7 @@ protected:
     LayoutRect* m_layoutRect = nullptr; // set by LayoutRect to itself
     // Stores the local position without the write-back a LayoutRect does.
     void setLocalPositionRaw(Vector3 p);
-    // Sets hasChanged here and below.
+    // Sets hasChanged here and below (lazily: below reads it through the ancestors).
     void markChanged();
     // Called after the parent changed (or this transform took another's place).
     virtual void onParentChanged() {}
@@ -213,11 +250,13 @@ private:
     friend class GameObject;
     friend class Engine;
     Transform* m_parent = nullptr;
-    std::vector<Transform*> m_children;
+    ChildList m_children;
     Vector3 m_localPosition;
     Quaternion m_localRotation;
     Vector3 m_localScale{1, 1, 1};
-    bool m_hasChanged = true;
+    bool m_flagSet = true;     // set here (by the engine at creation or by a script)
+    uint64_t m_changedAt = 0;  // the epoch of this transform's last change
+    uint64_t m_clearedAt = 0;  // the epoch at which the flag was last cleared here
     static inline uint64_t s_changeEpoch = 0;
 };
 

@@ -159,6 +159,57 @@ TEST_F(TransformTest, SiblingIndexOrdersChildren)
     EXPECT_EQ(engine.rootObjects().front(), r2);
 }
 
+TEST_F(TransformTest, SiblingMovesKeepOrderAgainstAPlainListModel)
+{
+    // Ends first (as rows recycle), then anywhere, with removals from both ends and the middle.
+    auto parent = GameObject::Create("p");
+    std::vector<std::shared_ptr<GameObject>> kids;
+    std::vector<Transform*> model;
+    for (int i = 0; i < 40; ++i)
+    {
+        kids.push_back(GameObject::Create("k" + std::to_string(i)));
+        kids.back()->transform()->SetParent(parent->transform());
+        model.push_back(kids.back()->transform());
+    }
+    uint32_t seed = 12345;
+    auto next = [&] { return seed = seed * 1664525u + 1013904223u; };
+    auto check = [&](int step) {
+        ASSERT_EQ(parent->transform()->childCount(), model.size()) << step;
+        for (size_t i = 0; i < model.size(); ++i)
+            ASSERT_EQ(parent->transform()->GetChild(i), model[i]) << "step " << step << " at " << i;
+    };
+    for (int step = 0; step < 3000; ++step)
+    {
+        const uint32_t r = next() >> 8;
+        if (model.empty())
+            break;
+        Transform* t = model[step < 1000 ? (r % 2 ? 0 : model.size() - 1) : r % model.size()];
+        const int op = int((next() >> 8) % (step < 1000 ? 2 : 4));
+        std::erase(model, t);
+        if (op == 0 || op == 2)
+        {
+            const size_t at = op == 0 ? 0 : (next() >> 8) % (model.size() + 1);
+            model.insert(model.begin() + long(at), t);
+            t->SetSiblingIndex(int(at));
+        }
+        else if (op == 1)
+        {
+            model.push_back(t);
+            t->SetAsLastSibling();
+        }
+        else
+        {
+            t->SetParent(nullptr);
+            if (step % 7 == 0) // and back at the end, now and then
+            {
+                t->SetParent(parent->transform());
+                model.push_back(t);
+            }
+        }
+        check(step);
+    }
+}
+
 TEST_F(TransformTest, HasChangedIsSetByItselfAndItsParentsOnly)
 {
     auto parent = GameObject::Create("p");
@@ -177,6 +228,22 @@ TEST_F(TransformTest, HasChangedIsSetByItselfAndItsParentsOnly)
     EXPECT_FALSE(parent->transform()->hasChanged()) << "a child's change stays below";
     engine.Step();
     EXPECT_TRUE(child->transform()->hasChanged()) << "the engine never clears it";
+
+    // A grandchild cleared under a flagged parent stays clear until the next change above it;
+    // a flag set by hand reaches no one else.
+    auto grand = GameObject::Create("g");
+    grand->transform()->SetParent(child->transform());
+    grand->transform()->set_hasChanged(false);
+    EXPECT_TRUE(child->transform()->hasChanged());
+    EXPECT_FALSE(grand->transform()->hasChanged());
+    parent->transform()->set_localPosition({0, 2, 0});
+    EXPECT_TRUE(grand->transform()->hasChanged());
+    grand->transform()->set_hasChanged(false);
+    other->transform()->set_hasChanged(true);
+    grand->transform()->SetParent(other->transform());
+    EXPECT_TRUE(grand->transform()->hasChanged()) << "a new parent is a change";
+    grand->transform()->set_hasChanged(false);
+    EXPECT_FALSE(grand->transform()->hasChanged()) << "the new parent's own flag stays its own";
 }
 
 namespace {

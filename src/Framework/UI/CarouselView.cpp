@@ -160,7 +160,9 @@ void CarouselView::CellContentInitialSetup()
         LayoutRect* cell = caroselCells[i].get();
         if (!engine::Alive(cell))
             continue;
-        cell->gameObject()->set_name(std::to_string(i));
+        // Fresh cells already carry their name; only renamed ones are written again.
+        if (std::string name = std::to_string(i); cell->gameObject()->name() != name)
+            cell->gameObject()->set_name(std::move(name));
         cell->set_anchoredPosition({float(i) * (itemWidth + ItemSpacing), cell->localPosition().y});
     }
     ICarouselViewDataSource* source = dataSource ? dataSource : this;
