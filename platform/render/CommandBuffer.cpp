@@ -115,10 +115,57 @@ void CommandBuffer::ExecuteNow(CommandBuffer& buffer)
     context.ExecuteCommandBuffer(buffer);
 }
 
+CommandBuffer::Target::Target(const RenderTargetIdentifier& t)
+    : kind(t.kind), id(t.id)
+{
+    if (kind == TargetRef::Kind::Temporary)
+        logId = id;
+    else if (kind == TargetRef::Kind::Texture && t.texture.texture)
+    {
+        texture = t.texture.texture.get();
+        generation = t.texture.generation;
+        logId = texture->GetInstanceID();
+    }
+}
+
+RenderTexture* CommandBuffer::Target::live() const
+{
+    return texture && texture->IsAlive() && texture->generation() == generation ? texture : nullptr;
+}
+
+template <class T>
+void CommandBuffer::keep(const std::shared_ptr<T>& owner)
+{
+    const Object* raw = owner.get();
+    if (!raw)
+        return;
+    // Buffers name the same few textures and materials over and over: look back a little.
+    const size_t n = m_kept.size();
+    for (size_t i = n; i > 0 && n - i < 8; --i)
+        if (m_kept[i - 1].get() == raw)
+            return;
+    m_kept.push_back(owner);
+}
+
+CommandBuffer::Target CommandBuffer::target(const RenderTargetIdentifier& t)
+{
+    if (t.kind == TargetRef::Kind::Texture)
+        keep(t.texture.texture);
+    return Target(t);
+}
+
 CommandBuffer::Command& CommandBuffer::add(RenderCommandKind kind)
 {
     auto& c = m_commands.emplace_back();
     c.kind = kind;
+    c.material = nullptr;
+    c.materialId = 0;
+    c.pass = -1;
+    c.property = 0;
+    c.value = {};
+    c.width = c.height = c.depth = 0;
+    c.filter = FilterMode::Point;
+    c.format = RenderTextureFormat::DefaultHDR;
     return c;
 }
 
@@ -145,30 +192,36 @@ void CommandBuffer::ReleaseTemporaryRT(int id)
 void CommandBuffer::Blit(const RenderTargetIdentifier& source, const RenderTargetIdentifier& dest)
 {
     auto& c = add(RenderCommandKind::Blit);
-    c.source = source;
-    c.dest = dest;
+    c.source = target(source);
+    c.dest = target(dest);
 }
 
 void CommandBuffer::Blit(const RenderTargetIdentifier& source, const RenderTargetIdentifier& dest,
     const std::shared_ptr<Material>& material, int pass)
 {
     auto& c = add(RenderCommandKind::Blit);
-    c.source = source;
-    c.dest = dest;
-    c.material = material;
+    c.source = target(source);
+    c.dest = target(dest);
+    if (material)
+    {
+        keep(material);
+        c.material = material.get();
+        c.materialId = material->GetInstanceID();
+    }
     c.pass = pass;
 }
 
 void CommandBuffer::CopyScreen(const RenderTargetIdentifier& dest)
 {
     auto& c = add(RenderCommandKind::CopyScreen);
-    c.source = RenderTargetIdentifier::ScreenImage();
-    c.dest = dest;
+    c.source = Target(RenderTargetIdentifier::ScreenImage());
+    c.dest = target(dest);
 }
 
 void CommandBuffer::SetRenderTarget(const RenderTargetIdentifier& target)
 {
-    add(RenderCommandKind::SetRenderTarget).dest = target;
+    auto& c = add(RenderCommandKind::SetRenderTarget);
+    c.dest = this->target(target);
 }
 
 void CommandBuffer::ClearRenderTarget(bool clearDepth, bool clearColor, Color color)
@@ -197,7 +250,7 @@ void CommandBuffer::SetGlobalTexture(int id, const RenderTargetIdentifier& textu
 {
     auto& c = add(RenderCommandKind::SetGlobalTexture);
     c.property = id;
-    c.source = texture;
+    c.source = target(texture);
 }
 
 void CommandBuffer::BeginSample(std::string_view name)
@@ -213,6 +266,7 @@ void CommandBuffer::EndSample(std::string_view name)
 void CommandBuffer::Clear()
 {
     m_commands.clear();
+    m_kept.clear();
 }
 
 } // namespace engine

@@ -104,31 +104,55 @@ public:
     void EndSample(std::string_view name);
     void Clear();
 
+    // A target as a recorded command holds it: the texture by pointer and hand-out (the
+    // buffer keeps the texture alive until it is cleared), and the id the log names it by.
+    struct Target
+    {
+        TargetRef::Kind kind = TargetRef::Kind::None;
+        int id = 0;                      // temporaries: the property id
+        RenderTexture* texture = nullptr; // textures
+        uint32_t generation = 0;
+        int64_t logId = 0;               // TargetRef::id
+
+        Target() = default;
+        explicit Target(const RenderTargetIdentifier& t);
+        TargetRef ref() const { return {kind, logId}; }
+        bool isNone() const { return kind == TargetRef::Kind::None; }
+        // The texture unless stale or destroyed (textures only).
+        RenderTexture* live() const;
+    };
+
+    // Plain values only, so recording and clearing touch no reference counts.
     struct Command
     {
-        RenderCommandKind kind = RenderCommandKind::Blit;
-        RenderTargetIdentifier source, dest;
-        std::shared_ptr<Material> material;
-        int pass = -1;
-        int property = 0;
+        Command() {} // add() sets every field (no zeroing of the whole record first)
+        RenderCommandKind kind;
+        Target source, dest;
+        const Material* material;
+        int64_t materialId;
+        int pass;
+        int property;
         Vector4 value;
-        int width = 0, height = 0, depth = 0;
-        FilterMode filter = FilterMode::Point;
-        RenderTextureFormat format = RenderTextureFormat::DefaultHDR;
+        int width, height, depth;
+        FilterMode filter;
+        RenderTextureFormat format;
     };
-    const std::vector<Command>& commands() const { return m_commands; }
     size_t sizeInCommands() const { return m_commands.size(); }
 
 private:
     friend class RenderContext;
     friend struct BufferPool;
     Command& add(RenderCommandKind kind);
+    Target target(const RenderTargetIdentifier& t);
+    template <class T>
+    void keep(const std::shared_ptr<T>& owner);
 
     std::string m_name;
     int m_nameId = 0;
     bool m_pooled = false;
     bool m_held = false;
     std::vector<Command> m_commands;
+    std::vector<std::shared_ptr<Object>> m_kept; // what the commands point at, once each
 };
 
 } // namespace engine

@@ -15,14 +15,14 @@ namespace engine {
 
 namespace {
 
-std::string TargetText(const RenderTargetIdentifier& t)
+std::string TargetText(const CommandBuffer::Target& t)
 {
     switch (t.kind)
     {
     case TargetRef::Kind::Temporary:
         return "temporary '" + Shader::PropertyName(t.id) + "'";
     case TargetRef::Kind::Texture:
-        return "texture '" + (t.texture.texture ? t.texture.texture->name() : std::string()) + "'";
+        return "texture '" + (t.texture ? t.texture->name() : std::string()) + "'";
     case TargetRef::Kind::CameraTarget:
         return "the camera target";
     case TargetRef::Kind::BuiltinCameraTarget:
@@ -103,7 +103,8 @@ void CopyPixels(const RenderTexture& src, const std::vector<Color>& from, Render
 } // namespace
 
 RenderContext::RenderContext(RenderWorld& world, Camera* camera, std::vector<Held>* storage)
-    : m_world(world), m_camera(camera), m_held(storage ? storage : &m_ownHeld)
+    : m_world(world), m_camera(camera), m_cameraId(camera ? camera->GetInstanceID() : 0),
+      m_held(storage ? storage : &m_ownHeld)
 {
     m_held->clear();
 }
@@ -131,15 +132,20 @@ int RenderContext::HeldBy(const void* owner) const
     return n;
 }
 
+RenderTexture* RenderContext::heldTemporary(int id) const
+{
+    for (auto& h : *m_held)
+        if (h.id == id)
+            return h.ref.get();
+    return nullptr;
+}
+
 RenderTexture* RenderContext::Resolve(const RenderTargetIdentifier& t) const
 {
     switch (t.kind)
     {
     case TargetRef::Kind::Temporary:
-        for (auto& h : *m_held)
-            if (h.id == t.id)
-                return h.ref.get();
-        return nullptr;
+        return heldTemporary(t.id);
     case TargetRef::Kind::Texture:
         return t.texture.get();
     case TargetRef::Kind::CameraTarget:
@@ -153,6 +159,37 @@ RenderTexture* RenderContext::Resolve(const RenderTargetIdentifier& t) const
     return nullptr;
 }
 
+RenderTexture* RenderContext::Resolve(const CommandBuffer::Target& t) const
+{
+    switch (t.kind)
+    {
+    case TargetRef::Kind::Temporary:
+        return heldTemporary(t.id);
+    case TargetRef::Kind::Texture:
+        return t.live();
+    case TargetRef::Kind::CameraTarget:
+    case TargetRef::Kind::BuiltinCameraTarget:
+        return cameraTexture.get();
+    case TargetRef::Kind::ScreenImage:
+        return m_world.ScreenImage().get();
+    case TargetRef::Kind::None:
+        break;
+    }
+    return nullptr;
+}
+
+void RenderContext::setActive(const CommandBuffer::Target& target)
+{
+    m_activeTarget = target;
+    if (target.texture != m_activeKept.get())
+        m_activeKept = target.texture ? target.texture->shared_from_this() : nullptr;
+}
+
+void RenderContext::BindTarget(const RenderTargetIdentifier& target)
+{
+    setActive(CommandBuffer::Target(target));
+}
+
 void RenderContext::ExecuteCommandBuffer(CommandBuffer& buffer)
 {
     for (const auto& c : buffer.m_commands)
@@ -161,23 +198,16 @@ void RenderContext::ExecuteCommandBuffer(CommandBuffer& buffer)
 
 void RenderContext::run(const CommandBuffer& buffer, const CommandBuffer::Command& c)
 {
-    RenderCommandRecord r;
-    r.kind = c.kind;
-    r.buffer = buffer.nameId();
-    r.camera = m_camera ? m_camera->GetInstanceID() : 0;
-    r.source = c.source.ref();
-    r.dest = c.dest.ref();
-    r.material = c.material ? c.material->GetInstanceID() : 0;
-    r.pass = c.pass;
-    r.property = c.property;
-    r.value = c.value;
+    auto record = [&](RenderCommandKind kind, TargetRef dest, Vector4 value) {
+        m_world.Record(kind, buffer.nameId(), m_cameraId, c.source.ref(), dest, c.materialId, c.pass,
+            c.property, value);
+    };
     const bool pixels = m_world.executePixels;
 
     switch (c.kind)
     {
     case RenderCommandKind::GetTemporary: {
-        r.value = {float(c.width), float(c.height), float(c.depth), float(int(c.format))};
-        m_world.Record(r);
+        record(c.kind, c.dest.ref(), {float(c.width), float(c.height), float(c.depth), float(int(c.format))});
         for (auto it = m_held->begin(); it != m_held->end(); ++it)
             if (it->id == c.property)
             {
@@ -194,7 +224,7 @@ void RenderContext::run(const CommandBuffer& buffer, const CommandBuffer::Comman
         return;
     }
     case RenderCommandKind::ReleaseTemporary: {
-        m_world.Record(r);
+        record(c.kind, c.dest.ref(), c.value);
         for (auto it = m_held->begin(); it != m_held->end(); ++it)
             if (it->id == c.property)
             {
@@ -208,38 +238,36 @@ void RenderContext::run(const CommandBuffer& buffer, const CommandBuffer::Comman
         return;
     }
     case RenderCommandKind::SetRenderTarget:
-        m_world.Record(r);
-        m_activeTarget = c.dest;
+        record(c.kind, c.dest.ref(), c.value);
+        setActive(c.dest);
         return;
     case RenderCommandKind::SetGlobalFloat:
     case RenderCommandKind::SetGlobalVector:
-        m_world.Record(r);
+        record(c.kind, c.dest.ref(), c.value);
         m_world.Global(c.property).v = c.value;
         return;
     case RenderCommandKind::SetGlobalTexture: {
-        m_world.Record(r);
+        record(c.kind, c.dest.ref(), c.value);
         RenderTexture* t = Resolve(c.source);
-        m_world.Global(c.property).texture =
-            t ? std::static_pointer_cast<Object>(t->shared_from_this()) : nullptr;
+        auto& g = m_world.Global(c.property);
+        if (g.texture.get() != t)
+            g.texture = t ? t->shared_from_this() : nullptr;
         return;
     }
     case RenderCommandKind::BeginSample:
     case RenderCommandKind::EndSample:
-        m_world.Record(r);
+        record(c.kind, c.dest.ref(), c.value);
         return;
     default:
         break;
     }
 
     // Writes: a blit, a copy of the screen image, a clear.
-    const RenderTargetIdentifier& destId = c.kind == RenderCommandKind::Clear ? m_activeTarget : c.dest;
-    if (c.kind == RenderCommandKind::Clear)
-        r.dest = destId.ref();
+    const CommandBuffer::Target& destId = c.kind == RenderCommandKind::Clear ? m_activeTarget : c.dest;
     RenderTexture* dst = Resolve(destId);
     if (!dst)
     {
-        r.kind = RenderCommandKind::SkippedWrite;
-        m_world.Record(r);
+        record(RenderCommandKind::SkippedWrite, destId.ref(), c.value);
         m_world.Diagnose(RenderDiagnosticKind::StaleWrite,
             std::string(RenderCommandKindName(c.kind)) + " onto " + TargetText(destId) +
                 ", which is not there (" +
@@ -247,9 +275,9 @@ void RenderContext::run(const CommandBuffer& buffer, const CommandBuffer::Comman
                 "), skipped");
         return;
     }
-    m_world.Record(r);
+    record(c.kind, destId.ref(), c.value);
     if (c.kind != RenderCommandKind::Clear)
-        m_activeTarget = c.dest;
+        setActive(c.dest);
     if (!pixels)
         return;
 
@@ -272,7 +300,7 @@ void RenderContext::run(const CommandBuffer& buffer, const CommandBuffer::Comman
         }
     }
     auto& out = dst->WritablePixels();
-    const Material* mat = c.material.get();
+    const Material* mat = c.material;
     if (!mat)
     {
         if (src)

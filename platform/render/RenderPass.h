@@ -83,13 +83,14 @@ public:
     }
     // The target later draws land on, until a command sets another (a pass's colour target,
     // bound by the camera frame before the pass executes).
-    void BindTarget(const RenderTargetIdentifier& target) { m_activeTarget = target; }
-    const RenderTargetIdentifier& currentTarget() const { return m_activeTarget; }
+    void BindTarget(const RenderTargetIdentifier& target);
+    const CommandBuffer::Target& currentTarget() const { return m_activeTarget; }
     Camera* camera() const { return m_camera; }
     RenderWorld& world() const { return m_world; }
 
     // The texture a target names here, or null (a missing temporary, a stale reference).
     RenderTexture* Resolve(const RenderTargetIdentifier& target) const;
+    RenderTexture* Resolve(const CommandBuffer::Target& target) const;
     // Temporaries held, with the pass that got them (null outside passes).
     const std::vector<Held>& held() const { return *m_held; }
     int HeldBy(const void* owner) const;
@@ -101,12 +102,16 @@ public:
 
 private:
     void run(const CommandBuffer& buffer, const CommandBuffer::Command& c);
+    RenderTexture* heldTemporary(int id) const;
+    void setActive(const CommandBuffer::Target& target);
     RenderWorld& m_world;
     Camera* m_camera;
+    int64_t m_cameraId = 0;
     const void* m_pass = nullptr;
     std::vector<Held> m_ownHeld;
     std::vector<Held>* m_held;
-    RenderTargetIdentifier m_activeTarget;
+    CommandBuffer::Target m_activeTarget;
+    std::shared_ptr<Object> m_activeKept; // the active target's texture, kept alive
 };
 
 class RenderPass

@@ -38,11 +38,29 @@ RenderWorld::RenderWorld()
     m_last.reserve(256);
 }
 
-RenderWorld::~RenderWorld() = default;
+namespace {
+
+// The last engine asked for and its world: most calls come from the same engine, and the
+// layer lookup hashes a type name. A world clears it when it goes.
+Engine* g_cachedEngine = nullptr;
+RenderWorld* g_cachedWorld = nullptr;
+
+} // namespace
+
+RenderWorld::~RenderWorld()
+{
+    if (g_cachedWorld == this)
+    {
+        g_cachedEngine = nullptr;
+        g_cachedWorld = nullptr;
+    }
+}
 
 RenderWorld& RenderWorld::Current()
 {
     Engine& engine = Engine::Current();
+    if (&engine == g_cachedEngine)
+        return *g_cachedWorld;
     auto& world = engine.LayerState<RenderWorld>();
     if (!world.m_hooked)
     {
@@ -50,6 +68,8 @@ RenderWorld& RenderWorld::Current()
         world.m_hooked = true;
         engine.renderPhase.Add([&world] { world.RunRenderPhase(); });
     }
+    g_cachedEngine = &engine;
+    g_cachedWorld = &world;
     return world;
 }
 

@@ -62,6 +62,19 @@ public:
         }
         m_current.push_back(r);
     }
+    // The same, built in place from a command's fields.
+    void Record(RenderCommandKind kind, int buffer, int64_t camera, TargetRef source, TargetRef dest,
+        int64_t material, int pass, int property, Vector4 value)
+    {
+        if (!logEnabled)
+            return;
+        if (m_current.size() >= m_logCapacity)
+        {
+            ++m_dropped;
+            return;
+        }
+        m_current.emplace_back(kind, buffer, camera, source, dest, material, pass, property, value);
+    }
     // Ends a frame's log: current becomes the last frame's (called by the render phase).
     void EndFrameLog();
 
