@@ -84,8 +84,17 @@ std::shared_ptr<CommandBuffer> CommandBuffer::Get(std::string_view name)
     std::shared_ptr<CommandBuffer> b;
     if (!world.freeBuffers.empty())
     {
-        b = std::move(world.freeBuffers.back());
-        world.freeBuffers.pop_back();
+        // One of that name if there is one: no renaming, and its capacity fits its use.
+        auto& free = world.freeBuffers;
+        size_t pick = free.size() - 1;
+        for (size_t i = free.size(); i > 0; --i)
+            if (free[i - 1]->m_name == name)
+            {
+                pick = i - 1;
+                break;
+            }
+        b = std::move(free[pick]);
+        free.erase(free.begin() + std::ptrdiff_t(pick));
     }
     else
     {

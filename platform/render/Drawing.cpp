@@ -72,10 +72,21 @@ int QueueOf(const MeshRenderer& r)
 
 // Pixels whose centres lie in [lo, hi) (so that abutting boxes share no pixel), clipped to
 // [0, size).
+// ceil(v - 0.5) clamped to [0, size], without a library call (not a number gives 0).
+int CeilClamped(float v, int size)
+{
+    if (!(v > 0.0f))
+        return 0;
+    if (v >= float(size))
+        return size;
+    const int i = int(v);
+    return float(i) < v ? i + 1 : i;
+}
+
 void Span(float lo, float hi, int size, int& first, int& count)
 {
-    first = std::clamp(int(std::ceil(lo - 0.5f)), 0, size);
-    const int end = std::clamp(int(std::ceil(hi - 0.5f)), 0, size);
+    first = CeilClamped(lo - 0.5f, size);
+    const int end = CeilClamped(hi - 0.5f, size);
     count = end > first ? end - first : 0;
 }
 

@@ -73,7 +73,7 @@ public:
             ++m_dropped;
             return;
         }
-        m_current.emplace_back(kind, buffer, camera, source, dest, material, pass, property, value);
+        m_current.push_back({kind, buffer, camera, source, dest, material, pass, property, value, 0, 0, 0});
     }
     // Ends a frame's log: current becomes the last frame's (called by the render phase).
     void EndFrameLog();

@@ -105,9 +105,19 @@ std::shared_ptr<Shader> Shader::Register(
 int Shader::PropertyToID(std::string_view name)
 {
     auto& n = Names();
+    // Frames ask for the same few names (buffer names, markers) again and again.
+    constexpr size_t kRecent = 8;
+    thread_local int recent[kRecent] = {};
+    thread_local size_t nextRecent = 0;
+    for (int id : recent)
+        if (id > 0 && n.names[size_t(id)] == name)
+            return id;
     auto it = n.ids.find(name);
     if (it != n.ids.end())
+    {
+        recent[nextRecent++ % kRecent] = it->second;
         return it->second;
+    }
     std::string key(name);
     int id = int(n.names.size());
     n.names.push_back(key);

@@ -53,6 +53,8 @@ void UIDualBlurRendererFeature::UIDualBlurPass::FreeTextures()
         Free(t);
     _renderTextures.clear();
     Free(_finalRenderTexture);
+    m_levelIds.clear();
+    m_finalId = RenderTargetIdentifier::None();
     m_finalWritten = false;
 }
 
@@ -112,6 +114,19 @@ void UIDualBlurRendererFeature::UIDualBlurPass::ResizeRenderTextureList(
     }
 }
 
+void UIDualBlurRendererFeature::UIDualBlurPass::SyncTargetIds()
+{
+    bool same = m_levelIds.size() == _renderTextures.size() && m_finalId.texture.texture == _finalRenderTexture;
+    for (size_t i = 0; same && i < _renderTextures.size(); ++i)
+        same = m_levelIds[i].texture.texture == _renderTextures[i];
+    if (same)
+        return;
+    m_finalId = RenderTargetIdentifier::Texture(_finalRenderTexture);
+    m_levelIds.clear();
+    for (auto& t : _renderTextures)
+        m_levelIds.push_back(RenderTargetIdentifier::Texture(t));
+}
+
 void UIDualBlurRendererFeature::UIDualBlurPass::Execute(RenderContext& context, RenderingData& data)
 {
     if (!m_active || !Alive(_blurVolume) || !_blurVolume->enable->value() ||
@@ -124,8 +139,9 @@ void UIDualBlurRendererFeature::UIDualBlurPass::Execute(RenderContext& context, 
     const int iterations = std::clamp(v.iteratorTimes->value(), 0, 8);
     const RenderTargetIdentifier camera =
         m_cameraTargetSource ? m_cameraTargetSource->nameID() : RenderTargetIdentifier::CameraTarget();
-    const auto finalId = RenderTargetIdentifier::Texture(_finalRenderTexture);
-    auto level = [&](int i) { return RenderTargetIdentifier::Texture(_renderTextures[size_t(i - 1)]); };
+    SyncTargetIds();
+    const RenderTargetIdentifier& finalId = m_finalId;
+    auto level = [&](int i) -> const RenderTargetIdentifier& { return m_levelIds[size_t(i - 1)]; };
     if (iterations >= 1)
     {
         if (v.isDirty->value())

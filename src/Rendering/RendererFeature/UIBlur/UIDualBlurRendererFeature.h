@@ -48,8 +48,12 @@ public:
         void ResizeRenderTextureList(int tTextureWidth, int tTextureHeight,
             engine::FilterMode filterMode, int blurTimes, float downSample);
         void FreeTextures();
+        void SyncTargetIds();
 
         std::shared_ptr<engine::RTHandle> m_cameraTargetSource;
+        // Identifiers of the level textures and the kept image, made when those change.
+        std::vector<engine::RenderTargetIdentifier> m_levelIds;
+        engine::RenderTargetIdentifier m_finalId;
         bool m_active = false; // this camera frame's configure step found the effect on
         bool m_finalWritten = false;
         UIBlurSizes m_sizes;
