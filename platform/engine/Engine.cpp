@@ -6,7 +6,8 @@
 //   3. fixed steps: while the accumulator holds fixedDeltaTime, FixedUpdate on every
 //      started, active and enabled component
 //   4. Start on components not yet started, then Update, both in creation order
-//   5. routines waiting for the next frame, for time, for a predicate or for an
+//   5. due delayed method calls (Component::CallMethodAfter) run, in request order; then
+//      routines waiting for the next frame, for time, for a predicate or for an
 //      operation resume (only routines that began waiting on an earlier frame)
 //   6. LateUpdate, the tween phase (tweens move: platform/tween), then the per-frame hooks,
 //      the particle phase (platform/particles), then the render phase (every enabled camera renders: see platform/render/Camera.cpp)
@@ -138,6 +139,7 @@ Engine::~Engine()
 {
     auto& im = *m_impl;
     im.delayed.clear();
+    im.delayedCalls.clear();
     im.destroyQueue.clear();
     im.pendingScene.reset();
     // Destruction handlers may create objects (a singleton asked for in OnDestroy):
@@ -275,7 +277,8 @@ void Engine::Step(float dt)
             Guard("Update", &c, [&] { c.Update(); });
     });
 
-    // 5. routines
+    // 5. delayed method calls, then routines
+    im.runDelayedCalls();
     im.resumeRoutines(false);
 
     // 6. LateUpdate and the frame hooks

@@ -6,7 +6,8 @@
 //   2. the main-thread queue is drained (MainThread::Post from any thread)
 //   3. fixed steps: while the accumulator holds fixedDeltaTime, FixedUpdate on every component
 //   4. Start for components that have not started (creation order), then Update
-//   5. routines waiting for the next frame, for time, for a predicate or for an operation resume
+//   5. due delayed method calls (Component::CallMethodAfter) run; then routines waiting for
+//      the next frame, for time, for a predicate or for an operation resume
 //   6. LateUpdate, the tween phase (tweenPhase: platform/tween), then the per-frame hooks
 //   6a. the particle phase (particlePhase: the particle systems update)
 //   6b. the render phase (renderPhase: the cameras render)

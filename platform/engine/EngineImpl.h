@@ -39,6 +39,16 @@ struct Engine::Impl
         double due; // game time
     };
     std::vector<Delayed> delayed;
+    // Component::CallMethodAfter requests, in request order.
+    struct DelayedCall
+    {
+        std::weak_ptr<Component> target;
+        std::string method;
+        double due;     // game time
+        int frameAsked; // runs on a later frame only
+    };
+    std::vector<DelayedCall> delayedCalls;
+    void runDelayedCalls();
 
     // Step routines in start order.
     std::vector<std::shared_ptr<Coroutine>> routines;

@@ -114,6 +114,36 @@ void Component::StopCoroutine(const std::shared_ptr<Coroutine>& co)
 
 void Component::StopAllCoroutines() { Im().killRoutines(this); }
 
+void Component::CallMethodAfter(const std::string& method, float seconds)
+{
+    if (!IsAlive())
+        return;
+    auto& im = Im();
+    // NaN and negative delays count as 0; an infinite one never comes due.
+    double delay = seconds > 0 ? double(seconds) : 0.0;
+    im.delayedCalls.push_back({Keep(*this), method, im.time + delay, im.frameCount});
+}
+
+void Engine::Impl::runDelayedCalls()
+{
+    if (delayedCalls.empty())
+        return;
+    // Calls asked for by the calls below wait for a later frame (frameAsked is this one).
+    std::vector<DelayedCall> due;
+    std::erase_if(delayedCalls, [&](DelayedCall& d) {
+        auto c = d.target.lock();
+        if (!c || !c->IsAlive())
+            return true;
+        if (d.frameAsked >= frameCount || d.due > time + 1e-9)
+            return false;
+        due.push_back(std::move(d));
+        return true;
+    });
+    for (auto& d : due)
+        if (auto c = d.target.lock(); c && c->IsAlive())
+            Guard("a delayed method call", c.get(), [&] { c->CallMethod(d.method, {}); });
+}
+
 // ---- Transform
 
 void ChildList::push_back(Transform* t)
@@ -498,7 +528,12 @@ void GameObject::attach(const std::shared_ptr<Component>& c)
     c->RequiredComponents(companions);
     for (auto& need : companions)
         if (!need.present(*this))
+        {
+            if (!need.make)
+                throw std::logic_error(std::string("AddComponent: '") + name() + "' needs a " +
+                    (need.typeName ? need.typeName : "companion") + " first");
             attach(need.make());
+        }
     if (!IsAlive())
         throw std::logic_error("AddComponent on destroyed object '" + name() + "'");
     auto& im = Im();

@@ -29,11 +29,14 @@ class CopyMap;
 class LayoutRect;
 
 // A companion a component type needs on its object: AddComponent (and so scene loading and
-// Instantiate) adds the missing ones first, in the order listed.
+// Instantiate) adds the missing ones first, in the order listed. A companion of a type that
+// cannot be made (an abstract base, `make` null) must be there already: AddComponent throws
+// std::logic_error naming `typeName` otherwise.
 struct RequiredComponent
 {
     bool (*present)(const GameObject& go);
     std::shared_ptr<Component> (*make)();
+    const char* typeName = nullptr;
 };
 
 class Component : public Object
@@ -82,11 +85,19 @@ public:
     // A method called by name with a text argument (animation events, anim/Animator.h).
     // Runs the method and returns true when the component has one of that name.
     virtual bool CallMethod(const std::string& method, const std::string& text) { return false; }
+    // Calls CallMethod(method, "") once, `seconds` of game (scaled) time from now: on the
+    // first later frame at which the delay has passed (0 or less: the next frame), after
+    // Update. The call comes whether or not the component or its object is switched off
+    // meanwhile; it is dropped when the component is destroyed first.
+    void CallMethodAfter(const std::string& method, float seconds);
 
     // Companions this type needs (see RequiredComponent); overrides call their base first.
     virtual void RequiredComponents(std::vector<RequiredComponent>& out) const {}
     template <typename T>
     static void Require(std::vector<RequiredComponent>& out);
+    // A companion of an abstract type (any component derived from T will do).
+    template <typename T>
+    static void RequirePresent(std::vector<RequiredComponent>& out, const char* typeName);
 
     // Instantiate's copy of this component: a new, unattached component with the same
     // settings, or null when the type cannot be copied (the copy then lacks it). Types with
@@ -389,6 +400,13 @@ template <typename T>
 std::shared_ptr<T> Component::GetComponentInChildren(bool includeInactive) const
 {
     return m_gameObject ? m_gameObject->GetComponentInChildren<T>(includeInactive) : nullptr;
+}
+
+template <typename T>
+void Component::RequirePresent(std::vector<RequiredComponent>& out, const char* typeName)
+{
+    out.push_back({[](const GameObject& go) { return go.GetComponent<T>() != nullptr; }, nullptr,
+        typeName});
 }
 
 template <typename T>

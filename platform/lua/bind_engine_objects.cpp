@@ -278,6 +278,7 @@ LUA_BINDINGS(EngineObjects)
         .Method("StartCoroutine", &Component::StartCoroutine)
         .Method("StopCoroutine", &Component::StopCoroutine)
         .Method("StopAllCoroutines", &Component::StopAllCoroutines)
+        .Method("CallMethodAfter", &Component::CallMethodAfter)
         .Raw("GetComponent",
             [](lua_State* S) {
                 auto* c = lua::Check<Component*>(S, 1);

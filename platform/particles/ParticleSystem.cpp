@@ -1,4 +1,5 @@
 #include "particles/ParticleSystem.h"
+#include "particles/ParticleSystemRenderer.h"
 
 #include <algorithm>
 #include <cmath>
@@ -417,6 +418,12 @@ void ParticleSystem::CompleteJobs()
     JobHandle last = std::move(m_lastJob);
     m_lastJob = JobHandle();
     last.Complete();
+}
+
+void ParticleSystem::RequiredComponents(std::vector<RequiredComponent>& out) const
+{
+    Component::RequiredComponents(out);
+    Require<ParticleSystemRenderer>(out);
 }
 
 void ParticleSystem::RegisterType()

@@ -170,6 +170,8 @@ public:
 
     std::shared_ptr<Component> Clone() const override;
     void RemapReferences(const CopyMap& map) override;
+    // Its renderer (ParticleSystemRenderer.h).
+    void RequiredComponents(std::vector<RequiredComponent>& out) const override;
     static void RegisterType();
 
 protected:

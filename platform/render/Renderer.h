@@ -6,11 +6,17 @@
 // replaced by a copy named "<name> (Instance)"; later reads (and `sharedMaterials`) give those
 // copies. Writing either array replaces the slots as given. The copies a renderer made are
 // destroyed with it; a renderer copied by Instantiate shares its source's materials and makes
-// its own copies on its own first read. Main thread only.
+// its own copies on its own first read.
+//
+// Per-renderer property overrides (MaterialPropertyBlock.h) are the renderer's own copy:
+// GetPropertyBlock reads them into a block (replacing what it held), SetPropertyBlock writes a
+// block's values as the new overrides (an empty block clears them). A copy made by
+// Instantiate takes its source's overrides. Main thread only.
 #include <memory>
 #include <vector>
 
 #include "engine/GameObject.h"
+#include "render/MaterialPropertyBlock.h"
 
 namespace engine {
 
@@ -31,16 +37,22 @@ public:
     std::shared_ptr<Material> material();
     void set_material(std::shared_ptr<Material> material);
 
+    bool HasPropertyBlock() const { return !m_block.isEmpty(); }
+    void GetPropertyBlock(MaterialPropertyBlock& out) const { out = m_block; }
+    void SetPropertyBlock(const MaterialPropertyBlock& block) { m_block = block; }
+    const MaterialPropertyBlock& propertyBlock() const { return m_block; }
+
     void OnDestroy() override;
 
 protected:
     Renderer() = default;
-    Renderer(const Renderer& o) : Component(o), m_materials(o.m_materials) {}
+    Renderer(const Renderer& o) : Component(o), m_materials(o.m_materials), m_block(o.m_block) {}
 
 private:
     bool owns(const Material* m) const;
     std::vector<std::shared_ptr<Material>> m_materials;
     std::vector<std::weak_ptr<Material>> m_instances; // the copies made here
+    MaterialPropertyBlock m_block;
 };
 
 } // namespace engine
