@@ -160,4 +160,88 @@ function checks.spriteOverridesTrailWidthsAndTheParticleMaterial()
     for _, o in ipairs({ fx, root, parent, bare }) do Engine.Object.Destroy(o) end
 end
 
+-- The data components' records as scripts make them, with their defaults.
+function checks.eventMenuAndObjectAnimationRecords()
+    local item = Native.GenericEventMenuItem()
+    t.eq(item.triggerType, Native.GenericEventMenuItem.TriggerType.None, "triggerType default")
+    t.eq(item.triggerType, 1, "None is 1")
+    t.eq(item.followOjbect1, nil, "followOjbect1 default")
+    t.eq(#item.configs, 0, "no configs")
+    local config = Native.GenericEventConfig()
+    t.eq(config.configType, 0, "configType default")
+    t.eq(Native.GenericEventConfig.ConfigType.Spine, 6, "Spine")
+    t.eq(config.uiAnim, nil, "uiAnim default")
+    item.configs = { config }
+    assert(item.configs[1] == config, "a record put in is the record")
+    local step = Native.GOAnim.Step()
+    t.eq(step.loops, 1, "GOAnim.Step.loops default")
+    t.eq(step.animType, 0, "animType default")
+    t.eq(Native.GOAnim.AnimType.VolumeWeight, 4, "VolumeWeight")
+    local seq = Native.GOAnim.TweenSequence()
+    t.eq(seq.playOnAwake, false, "playOnAwake default")
+end
+
+-- The two data components run their fixed scripts (the package's stand-ins) over their
+-- data: the menu's Awake entry plays a UIAnim sequence, the object animation a position.
+function checks.dataComponentsDriveTheirScripts(ctx)
+    if not ctx.booted then return end
+    local panel = Engine.GameObject("scene helpers panel")
+    panel:AddComponent(Engine.LayoutRect)
+    local group = panel:AddComponent(Engine.CanvasGroup)
+    local anim = panel:AddComponent(Native.UIAnim)
+    local step = Native.UIAnim.Step()
+    step.animType = Native.UIAnim.AnimType.Alpha
+    step.hasStartValue = true
+    step.startValue = 0
+    step.endValue = 1
+    step.duration = 0.05
+    step.ease = 1
+    local seq = Native.UIAnim.TweenSequence()
+    seq.steps = { step }
+    anim.sequences = { seq }
+
+    local go = Engine.GameObject("scene helpers menu")
+    go:SetActive(false) -- wakes with its data in place
+    local menu = go:AddComponent(Native.GenericEventMenu)
+    menu.scriptFile = "Framework/NotThisOne.lua"
+    local item = Native.GenericEventMenuItem()
+    item.name = "on awake"
+    item.triggerType = Native.GenericEventMenuItem.TriggerType.Awake
+    local config = Native.GenericEventConfig()
+    config.configType = Native.GenericEventConfig.ConfigType.UIAnim
+    config.uiAnim = anim
+    config.uiAnimSeqIdx = 0
+    config.onlyOnce = true
+    item.configs = { config }
+    menu.menuItems = { item }
+    menu.messagePreset = { "hello" }
+    go:SetActive(true)
+    t.eq(menu.scriptFile, "Framework/EngineExt/GenericEventMenu.lua", "the fixed script")
+    local env = menu.scriptEnv
+    t.eq(env.fired[1], "on awake", "the Awake entry fired")
+    t.eq(config.mute, true, "the script's write reached the record")
+    t.waitUntil(function() return group.alpha < 1 end, 200, "the sequence to start")
+    t.waitUntil(function() return group.alpha > 0.99 end, 2000, "the sequence to end")
+
+    local mover = Engine.GameObject("scene helpers mover")
+    mover:SetActive(false)
+    local goAnim = mover:AddComponent(Native.GOAnim)
+    local s = Native.GOAnim.Step()
+    s.animType = Native.GOAnim.AnimType.Position
+    s.targetTransform = mover.transform
+    s.endVector = Engine.Vector3(2, 0, 0)
+    s.duration = 0.05
+    local gs = Native.GOAnim.TweenSequence()
+    gs.playOnAwake = true
+    gs.steps = { s }
+    goAnim.sequences = { gs }
+    mover:SetActive(true)
+    t.eq(goAnim.scriptFile, "Framework/EngineExt/GOAnim.lua", "the fixed script")
+    t.eq(#goAnim.scriptEnv.tweens, 1, "one position tween")
+    t.waitUntil(function() return mover.transform.localPosition.x > 1.99 end, 2000, "the move")
+    Engine.Object.Destroy(panel)
+    Engine.Object.Destroy(go)
+    Engine.Object.Destroy(mover)
+end
+
 return checks
