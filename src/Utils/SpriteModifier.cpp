@@ -41,6 +41,7 @@ void SpriteModifier::blockChanged()
     else
         _block->SetFloat("_DitherOffset", 0);
     renderer->SetPropertyBlock(*_block);
+    _block->Clear(); // holds nothing (textures) between uses
 }
 
 } // namespace tessary
