@@ -11,6 +11,20 @@
 
 namespace engine {
 
+// How the authoring side treats an object; the headless engine only keeps the flags.
+enum class HideFlags : uint8_t
+{
+    None = 0,
+    HideInHierarchy = 1,
+    HideInInspector = 2,
+    DontSaveInEditor = 4,
+    NotEditable = 8,
+    DontSaveInBuild = 16,
+    DontUnloadUnusedAsset = 32,
+    DontSave = 52,        // not saved in the editor or builds, not unloaded as unused
+    HideAndDontSave = 61, // hidden and not saved
+};
+
 class Object : public std::enable_shared_from_this<Object>
 {
 public:
@@ -22,6 +36,7 @@ public:
     int64_t GetInstanceID() const { return m_id; }
     const std::string& name() const { return m_name; }
     virtual void set_name(std::string n) { m_name = std::move(n); }
+    HideFlags hideFlags = HideFlags::None;
 
     // Destroys a scene object or component at the end of the current frame, or after
     // `delaySeconds` of scaled time. Other objects (bundles, clips...) die at once.

@@ -203,10 +203,17 @@ std::shared_ptr<Component> AddComponentByName(GameObject& go, const std::string&
 
 LUA_BINDINGS(EngineObjects)
 {
+    lua::Enum<HideFlags>(L, "Engine.HideFlags",
+        {{"None", HideFlags::None}, {"HideInHierarchy", HideFlags::HideInHierarchy},
+            {"HideInInspector", HideFlags::HideInInspector}, {"DontSaveInEditor", HideFlags::DontSaveInEditor},
+            {"NotEditable", HideFlags::NotEditable}, {"DontSaveInBuild", HideFlags::DontSaveInBuild},
+            {"DontUnloadUnusedAsset", HideFlags::DontUnloadUnusedAsset}, {"DontSave", HideFlags::DontSave},
+            {"HideAndDontSave", HideFlags::HideAndDontSave}});
     lua::Class<Object>(L, "Engine.Object")
         .Property(
             "name", [](const Object& o) { return o.name(); },
             [](Object& o, std::string n) { o.set_name(std::move(n)); })
+        .Field("hideFlags", &Object::hideFlags)
         .Method("GetInstanceID", &Object::GetInstanceID)
         .Method("ToString", [](const Object& o) { return engine::TextOf(&o); })
         .Static("Destroy", &Object::Destroy, lua::Defaults(0.0f))

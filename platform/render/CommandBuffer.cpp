@@ -75,7 +75,7 @@ void CommandBuffer::set_name(std::string_view name)
     if (name == m_name && m_nameId)
         return;
     m_name.assign(name);
-    m_nameId = Shader::PropertyToID(name);
+    m_nameId = name.empty() ? 0 : Shader::PropertyToID(name); // unnamed: logged as immediate
 }
 
 std::shared_ptr<CommandBuffer> CommandBuffer::Get(std::string_view name)

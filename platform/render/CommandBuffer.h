@@ -65,6 +65,7 @@ private:
 class CommandBuffer
 {
 public:
+    // An unnamed buffer's records carry buffer 0, as immediate draws do.
     explicit CommandBuffer(std::string name = {});
     ~CommandBuffer();
     CommandBuffer(const CommandBuffer&) = delete;

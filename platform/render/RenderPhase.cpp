@@ -6,11 +6,13 @@
 //   descriptor and executed; then each pass's clean-up runs (temporaries it still holds are
 //   reported); then the camera's post-render hooks; the camera frame's temporaries go back
 //   to the pool; the image goes to the target texture, or for a screen camera to the screen
-//   image. Then unused pool textures age out and the frame's log is closed.
+//   image (through the image effects on the camera's object when there are any, see
+//   Graphics.h). Then unused pool textures age out and the frame's log is closed.
 #include <exception>
 
 #include "engine/Log.h"
 #include "render/Camera.h"
+#include "render/Graphics.h"
 #include "render/RenderPass.h"
 #include "render/RenderWorld.h"
 #include "render/Shader.h"
@@ -149,7 +151,11 @@ void Camera::RenderFrame(RenderWorld& world, std::vector<RenderContext::Held>* s
     context.ReleaseAll();
     world.culled.visibleRenderers.clear();
 
-    // The image goes to the target texture, or to the screen image.
+    // The image goes to the target texture, or to the screen image: through the image
+    // effects on the camera's object when it has any, else as a copy.
+    std::shared_ptr<RenderTexture> finalDest = m_targetTexture ? m_targetTexture : world.ScreenImage();
+    if (Graphics::RunImageHook(*this, *m_colorTexture, *finalDest))
+        return;
     const RenderTargetIdentifier dest = m_targetTexture
         ? RenderTargetIdentifier::Texture(m_targetTexture)
         : RenderTargetIdentifier::ScreenImage();

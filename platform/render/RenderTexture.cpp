@@ -112,15 +112,32 @@ std::vector<Color>& RenderTexture::WritablePixels()
 
 namespace engine {
 
+// Immediate hand-outs and returns are logged (buffer 0) with the texture's instance id.
 TextureRef RenderTexture::GetTemporary(
     int width, int height, int depthBufferBits, RenderTextureFormat format, FilterMode filter)
 {
-    return RenderWorld::Current().PoolGet(width, height, depthBufferBits, format, filter);
+    auto& world = RenderWorld::Current();
+    TextureRef ref = world.PoolGet(width, height, depthBufferBits, format, filter);
+    RenderCommandRecord r;
+    r.kind = RenderCommandKind::GetTemporary;
+    r.dest = {TargetRef::Kind::Texture, ref.texture->GetInstanceID()};
+    r.value = {float(width), float(height), float(depthBufferBits), float(int(format))};
+    world.Record(r);
+    return ref;
 }
 
 bool RenderTexture::ReleaseTemporary(const TextureRef& ref)
 {
-    return RenderWorld::Current().PoolRelease(ref);
+    auto& world = RenderWorld::Current();
+    const bool released = world.PoolRelease(ref);
+    if (released)
+    {
+        RenderCommandRecord r;
+        r.kind = RenderCommandKind::ReleaseTemporary;
+        r.dest = {TargetRef::Kind::Texture, ref.texture->GetInstanceID()};
+        world.Record(r);
+    }
+    return released;
 }
 
 TextureRef RenderWorld::PoolGet(

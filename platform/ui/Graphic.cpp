@@ -94,13 +94,34 @@ void Graphic::Rebuild()
     if (m_verticesDirty)
     {
         m_verticesDirty = false;
-        VertexBuilder vb;
-        OnPopulateMesh(vb);
-        if (auto* go = gameObject())
-            for (auto& c : std::vector(go->components()))
-                if (auto* mod = dynamic_cast<IMeshModifier*>(c.get()); mod && c->isActiveAndEnabled())
-                    mod->ModifyMesh(vb);
-        cr->SetMesh(vb.mesh());
+        // The world's builder keeps its storage between rebuilds; a rebuild started from
+        // inside another one fills a builder of its own.
+        auto& world = UIWorld::Current();
+        VertexBuilder own;
+        const bool shared = !world.meshBuilderInUse;
+        VertexBuilder& vb = shared ? world.meshBuilder : own;
+        world.meshBuilderInUse = true;
+        vb.Clear();
+        try
+        {
+            OnPopulateMesh(vb);
+            if (auto* go = gameObject())
+                for (size_t i = 0; i < go->components().size(); ++i) // a modifier may add components
+                {
+                    Component* c = go->components()[i].get();
+                    if (auto* mod = dynamic_cast<IMeshModifier*>(c); mod && c->isActiveAndEnabled())
+                        mod->ModifyMesh(vb);
+                }
+            cr->SetMesh(vb.mesh());
+        }
+        catch (...)
+        {
+            if (shared)
+                world.meshBuilderInUse = false;
+            throw;
+        }
+        if (shared)
+            world.meshBuilderInUse = false;
         did = true;
     }
     if (m_materialDirty)

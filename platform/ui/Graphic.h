@@ -139,6 +139,13 @@ private:
 };
 
 // A graphic that masks can clip (the hooks the mask components use).
+//
+// Stencil state: inside stencil masks (StencilMask) a maskable graphic renders with a
+// stencil variant of its material from StencilMaterialCache (reference and read mask
+// 2^depth - 1, write mask 0, keep, comparison equal), depth being the number of enabled
+// masks above it up to the nearest root or sort-override canvas. The depth is cached until
+// a mask above changes or the graphic is enabled again; the variant held is released when
+// it is replaced and when the graphic is disabled.
 class MaskableGraphic : public Graphic
 {
 public:
@@ -147,9 +154,31 @@ public:
     void SetClipRect(Rect r, bool validRect);
     bool isClipped() const { return m_clipped; }
 
+    std::shared_ptr<Material> GetModifiedMaterial(const std::shared_ptr<Material>& base) override;
+    // Marks the stencil depth for recomputation and the material dirty.
+    void RecalculateMasking();
+    bool shouldRecalculateStencil() const { return m_ShouldRecalculateStencil; }
+    int stencilValue() const { return m_StencilValue; }
+    // Whether a stencil mask on its own object uses it as the mask's shape.
+    bool isMaskingGraphic() const { return m_IsMaskingGraphic; }
+    void set_isMaskingGraphic(bool on);
+    const std::shared_ptr<Material>& maskMaterial() const { return m_MaskMaterial; }
+
+    void OnEnable() override;
+    void OnDisable() override;
+
 protected:
     MaskableGraphic() = default;
-    MaskableGraphic(const MaskableGraphic&) = default;
+    MaskableGraphic(const MaskableGraphic& o) : Graphic(o), maskable(o.maskable) {}
+    // The cached depth, recomputed first when flagged.
+    int stencilDepth();
+    // Replaces the held variant by `next` (released through the cache).
+    void holdMaskMaterial(std::shared_ptr<Material> next);
+
+    bool m_ShouldRecalculateStencil = true;
+    int m_StencilValue = 0;
+    bool m_IsMaskingGraphic = false;
+    std::shared_ptr<Material> m_MaskMaterial;
 
 private:
     bool m_clipped = false;

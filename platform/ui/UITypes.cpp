@@ -11,6 +11,7 @@
 #include "ui/Image.h"
 #include "ui/LayoutRect.h"
 #include "ui/Selectable.h"
+#include "ui/StencilMask.h"
 
 namespace engine {
 
@@ -250,6 +251,7 @@ void uisettings::ReadSelectableSettings(Selectable& sel, const Json& s, const Sc
 
 void RegisterUITypes()
 {
+    StencilMask::RegisterType();
     Register<LayoutRect>("LayoutRect", [](LayoutRect& r, const Json& s, const SceneRefResolver&) {
         Vector2 v;
         if (Vec2(s, "anchorMin", v))

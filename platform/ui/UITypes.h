@@ -1,7 +1,7 @@
 #pragma once
 // Scene component types of the UI layer: "LayoutRect", "Canvas", "CanvasScaler",
 // "CanvasGroup", "CanvasRenderer", "Image", "RawImage", "EventSystem", "Button", "Toggle",
-// "ScrollView". Settings a reader cannot take raise std::invalid_argument (the scene loader
+// "ScrollView", "StencilMask". Settings a reader cannot take raise std::invalid_argument (the scene loader
 // logs it and the component keeps its defaults for the rest).
 #include <nlohmann/json.hpp>
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/Event.h"
+#include "ui/VertexBuilder.h"
 
 namespace engine {
 
@@ -66,6 +67,9 @@ public:
 
     int layoutRebuilds = 0; // Layout::ForceRebuildImmediate calls
     std::shared_ptr<Material> defaultMaterial; // made on first use from "UI/Default"
+    // The builder graphics fill their meshes in, kept so that rebuilds re-use its storage.
+    VertexBuilder meshBuilder;
+    bool meshBuilderInUse = false;
 
 private:
     void hook();

@@ -56,5 +56,13 @@ LUA_BINDINGS(Canvas)
         .Method("DisableRectClipping", &CanvasRenderer::DisableRectClipping)
         .Property("hasRectClipping", &CanvasRenderer::hasRectClipping)
         .Property("vertexCount", [](const CanvasRenderer& r) { return int(r.mesh().vertices.size()); })
+        .Property("indexCount", [](const CanvasRenderer& r) { return int(r.mesh().indices.size()); })
+        .Property("indices", [](const CanvasRenderer& r) { return r.mesh().indices; })
+        .Method("GetVertex",
+            [](const CanvasRenderer& r, int i) {
+                if (i < 0 || i >= int(r.mesh().vertices.size()))
+                    throw std::out_of_range("no vertex " + std::to_string(i));
+                return r.mesh().vertices[size_t(i)];
+            })
         .Property("meshUpdates", &CanvasRenderer::meshUpdates);
 }

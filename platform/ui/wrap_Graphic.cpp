@@ -34,7 +34,13 @@ LUA_BINDINGS(Graphic)
 
     lua::Class<MaskableGraphic, Graphic>(L, "Engine.MaskableGraphic")
         .Field("maskable", &MaskableGraphic::maskable)
-        .Method("SetClipRect", &MaskableGraphic::SetClipRect);
+        .Method("SetClipRect", &MaskableGraphic::SetClipRect)
+        .Method("RecalculateMasking", &MaskableGraphic::RecalculateMasking)
+        .Property("shouldRecalculateStencil", &MaskableGraphic::shouldRecalculateStencil)
+        .Property("stencilValue", &MaskableGraphic::stencilValue)
+        .Property("isMaskingGraphic", &MaskableGraphic::isMaskingGraphic)
+        .Property("maskMaterial", &MaskableGraphic::maskMaterial)
+        .Method("GetModifiedMaterial", &MaskableGraphic::GetModifiedMaterial);
 
     lua::Class<Sprite, Object>(L, "Engine.Sprite")
         .Static("Create", &Sprite::Create, lua::Defaults(Vector2{0.5f, 0.5f}, 100.0f))
