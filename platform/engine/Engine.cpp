@@ -231,12 +231,35 @@ void Engine::Step(float dt)
     // 2. main-thread queue
     im.drainPosted();
 
-    // Each phase walks the components that existed when it began.
-    auto each = [&](auto&& fn) {
+    // Each phase walks the components that existed when it began, and only those with a
+    // handler of its kind. A batch runs a stretch of its members with one call.
+    auto walk = [&](uint8_t kind, const char* where, auto&& call) {
         ++im.iterating;
-        size_t n = m_components.size();
+        const size_t n = m_components.size();
         for (size_t i = 0; i < n; ++i)
-            fn(*m_components[i]);
+        {
+            const uint8_t bits = im.walkBits[i];
+            if (!(bits & kind))
+                continue;
+            Component& c = *m_components[i];
+            if (const uint8_t id = bits >> 4)
+            {
+                size_t last = i;
+                for (size_t j = i + 1; j < n; ++j)
+                {
+                    const uint8_t b = im.walkBits[j];
+                    if ((b >> 4) == id)
+                        last = j;
+                    else if (b & kind)
+                        break;
+                }
+                im.batches[id - 1]->RunFrameHandlers(kind, where, c, *m_components[last]);
+                i = last;
+                continue;
+            }
+            if (c.m_enabledCalled && c.m_started)
+                Guard(where, &c, [&] { call(c); });
+        }
         --im.iterating;
     };
 
@@ -248,11 +271,7 @@ void Engine::Step(float dt)
     for (long n = 0; n < maxFixedSteps && im.fixedAccumulator + 1e-7 >= im.fixedDeltaTime; ++n)
     {
         im.fixedAccumulator -= im.fixedDeltaTime;
-        each([](Component& c) {
-            if ((c.m_frameHandlers & Component::kFixedUpdateHandler) && c.m_enabledCalled &&
-                c.m_started)
-                Guard("FixedUpdate", &c, [&] { c.FixedUpdate(); });
-        });
+        walk(Component::kFixedUpdateHandler, "FixedUpdate", [](Component& c) { c.FixedUpdate(); });
     }
     if (im.fixedAccumulator < 0)
         im.fixedAccumulator = 0;
@@ -272,20 +291,14 @@ void Engine::Step(float dt)
                 Guard("Start", c.get(), [&] { c->Start(); });
             }
     }
-    each([](Component& c) {
-        if ((c.m_frameHandlers & Component::kUpdateHandler) && c.m_enabledCalled && c.m_started)
-            Guard("Update", &c, [&] { c.Update(); });
-    });
+    walk(Component::kUpdateHandler, "Update", [](Component& c) { c.Update(); });
 
     // 5. delayed method calls, then routines
     im.runDelayedCalls();
     im.resumeRoutines(false);
 
     // 6. LateUpdate and the frame hooks
-    each([](Component& c) {
-        if ((c.m_frameHandlers & Component::kLateUpdateHandler) && c.m_enabledCalled && c.m_started)
-            Guard("LateUpdate", &c, [&] { c.LateUpdate(); });
-    });
+    walk(Component::kLateUpdateHandler, "LateUpdate", [](Component& c) { c.LateUpdate(); });
     tweenPhase.RaiseGuarded(LogEventError("the tween phase"));
     frameHooks.RaiseGuarded(LogEventError("a frame hook"));
     particlePhase.RaiseGuarded(LogEventError("the particle phase"));

@@ -53,6 +53,10 @@ struct EngineConfig
     std::string platform = "Android"; // "Android", "IPhonePlayer", "LinuxPlayer"
 };
 
+// Logs the exception in flight as an exception line naming where it escaped ("Update" of
+// `obj`), as the engine logs one escaping a handler.
+void LogCurrentException(const char* where, const Object* obj);
+
 class Engine
 {
 public:

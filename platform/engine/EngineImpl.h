@@ -28,6 +28,10 @@ struct Engine::Impl
     std::vector<std::shared_ptr<GameObject>> objects;
     std::vector<std::shared_ptr<Component>> components;
     std::vector<std::shared_ptr<Component>> pendingStart; // enabled, not started yet
+    // Parallel to the list: the component's frame handlers (low bits) and its batch's id
+    // (high four bits, 0 for none), so a walk reads no component it has nothing to call on.
+    std::vector<uint8_t> walkBits;
+    std::vector<FrameBatch*> batches; // by id - 1
     bool needsCompaction = false; // a registered component died
     uint64_t nextOrder = 0;
     int iterating = 0; // > 0 while a phase walks the component list: no compaction then

@@ -74,6 +74,28 @@ void Object::DontDestroyOnLoad(const std::shared_ptr<Object>& obj)
 
 Component::~Component() = default;
 
+void Component::SetFrameHandlers(uint8_t handlers)
+{
+    m_frameHandlers = handlers;
+    if (m_walkIndex == UINT32_MAX || !Engine::HasCurrent())
+        return;
+    Engine& e = Engine::Current();
+    if (m_walkIndex < e.m_components.size() && e.m_components[m_walkIndex] == this)
+    {
+        uint8_t& bits = e.impl().walkBits[m_walkIndex];
+        bits = uint8_t((bits & 0xF0) | (handlers & kAllFrameHandlers));
+    }
+}
+
+void Component::LeaveFrameBatch()
+{
+    if (m_walkIndex == UINT32_MAX || !Engine::HasCurrent())
+        return;
+    Engine& e = Engine::Current();
+    if (m_walkIndex < e.m_components.size() && e.m_components[m_walkIndex] == this)
+        e.impl().walkBits[m_walkIndex] &= kAllFrameHandlers;
+}
+
 std::shared_ptr<GameObject> Component::gameObjectPtr() const
 {
     return m_gameObject ? Keep(*m_gameObject) : nullptr;
@@ -575,8 +597,22 @@ void GameObject::replaceTransform(const std::shared_ptr<Transform>& t)
 
 void Engine::Impl::registerComponent(const std::shared_ptr<Component>& c)
 {
+    c->m_walkIndex = uint32_t(engine.m_components.size());
     engine.m_components.push_back(c.get());
     components.push_back(c);
+    uint8_t id = 0;
+    FrameBatch* batch = c->frameBatch();
+    if (batch)
+    {
+        auto it = std::find(batches.begin(), batches.end(), batch);
+        if (it == batches.end() && batches.size() < 15)
+            it = batches.insert(it, batch);
+        if (it != batches.end())
+            id = uint8_t(it - batches.begin() + 1);
+    }
+    walkBits.push_back(uint8_t((c->m_frameHandlers & Component::kAllFrameHandlers) | (id << 4)));
+    if (id)
+        batch->Joined(*c);
 }
 
 void Engine::Impl::updateCache(GameObject& go)
@@ -776,6 +812,8 @@ void Engine::Impl::compact()
     if (needsCompaction)
     {
         needsCompaction = false;
+        for (FrameBatch* batch : std::vector(batches))
+            batch->Compacted();
         auto& raw = engine.m_components;
         size_t w = 0;
         for (size_t r = 0; r < components.size(); ++r)
@@ -785,11 +823,16 @@ void Engine::Impl::compact()
                 {
                     components[w] = std::move(components[r]);
                     raw[w] = raw[r];
+                    walkBits[w] = walkBits[r];
+                    raw[w]->m_walkIndex = uint32_t(w);
                 }
                 ++w;
             }
+            else
+                components[r]->m_walkIndex = UINT32_MAX;
         components.resize(w);
         raw.resize(w);
+        walkBits.resize(w);
     }
     std::erase_if(routines, [](const std::shared_ptr<Coroutine>& co) { return !co->isRunning(); });
 }

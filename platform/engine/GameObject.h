@@ -39,6 +39,23 @@ struct RequiredComponent
     const char* typeName = nullptr;
 };
 
+// Runs one kind of per-frame handler for a stretch of components with one call (a script
+// host's loop, say), in place of one engine call per component. The walk hands it each
+// stretch of consecutive members it meets (the components between them have no handler of
+// that kind). The batch calls, in order, the handler of each member that has it and is
+// enabled and started when its turn comes, and logs what one raises (LogCurrentException).
+class FrameBatch
+{
+public:
+    virtual ~FrameBatch() = default;
+    // `first` .. `last`: members in walk order, both included; `where`: "Update"...
+    virtual void RunFrameHandlers(uint8_t kind, const char* where, Component& first, Component& last) = 0;
+    // A member joined the world, after every member already in it (creation order).
+    virtual void Joined(Component& c) = 0;
+    // Dead members are about to leave the engine's list (and may be freed); no walk is running.
+    virtual void Compacted() = 0;
+};
+
 class Component : public Object
 {
 public:
@@ -123,7 +140,14 @@ public:
 
 protected:
     Component() = default;
-    void SetFrameHandlers(uint8_t handlers) { m_frameHandlers = handlers; }
+    void SetFrameHandlers(uint8_t handlers);
+    // The batch that runs this component's frame handlers, asked once when it joins the
+    // world; null (the default) has the engine call them one by one.
+    virtual FrameBatch* frameBatch() { return nullptr; }
+    // From now on the engine calls this member's handlers one by one.
+    void LeaveFrameBatch();
+    // OnEnable ran (and OnDisable has not) and Start ran: the walks call its handlers.
+    bool frameReady() const { return m_enabledCalled && m_started; }
     // Settings are copied by the derived type; the copy is unattached and not awoken.
     Component(const Component& o) : Object(o), m_enabled(o.m_enabled) {}
 
@@ -140,6 +164,7 @@ private:
     bool m_dying = false; // its destruction handlers are running
     uint64_t m_order = 0; // creation order
     uint8_t m_frameHandlers = kAllFrameHandlers;
+    uint32_t m_walkIndex = UINT32_MAX; // position in the engine's list while in it
 };
 
 // Position, rotation and scale relative to the parent, and the object tree.

@@ -58,6 +58,17 @@ protected:
                              "function M.Update(self) error('update fails') end\n"
                              "function M.OnDestroy(self) error('destroy fails') end\n"
                              "return M\n");
+        Script("Fails.lua",   "local M = {}\n"
+                            "local function deep(n, how)\n"
+                            "  if n == 0 then\n"
+                            "    if how == 'table' then error({}) end\n"
+                            "    if how == 'overflow' then local function f() return 1 + f() end return f() end\n"
+                            "    error('fails at ' .. depth)\n"
+                            "  end\n"
+                            "  return (deep(n - 1, how))\n"
+                            "end\n"
+                            "function M.Update(self) deep(depth, how) end\n"
+                            "return M\n");
         Pack();
         Run("calls = {}");
     }
@@ -366,4 +377,113 @@ return M
     Step();
     EXPECT_EQ(Eval<int>("textUpdates"), 1);
     EXPECT_EQ(Eval<int>("updates"), 2);
+}
+
+namespace {
+
+// Not a plain LuaBehaviour: the engine calls its handlers one by one, as it calls every
+// component's; the reference for what the batched walk must log.
+class OneByOne : public LuaBehaviour
+{
+};
+
+// A C++ component with an Update of its own, between behaviours in the walk.
+class Probe : public engine::Component
+{
+public:
+    std::function<void()> onUpdate;
+    void Update() override { onUpdate(); }
+};
+
+// The exception lines of `log`, the component's type left out of the trace.
+std::vector<std::string> Exceptions(const engine::LogCapture& log)
+{
+    std::vector<std::string> out;
+    for (const auto& line : log.lines())
+        if (line.type == engine::LogType::Exception)
+            out.push_back(line.message + "\n" + line.stackTrace.substr(0, line.stackTrace.find(" (")));
+    return out;
+}
+
+} // namespace
+
+// Batched Updates raise what one call per behaviour raised: the same message and traceback
+// (also past the length where the traceback leaves levels out, for errors that are not strings,
+// for a stack overflow, and with the frames of a script that stepped the engine below them).
+TEST_F(Behaviours, BatchedErrorsAreLoggedAsOneCallPerBehaviourLogsThem)
+{
+    State().Set("stepWorld", std::function<void()>([this] { world->Step(1.0f / 60); }));
+    struct Case
+    {
+        int depth;
+        const char* how;
+        bool fromLua;
+    };
+    for (Case c : {Case{0, "text", false}, Case{8, "text", false}, Case{17, "text", false},
+             Case{18, "text", false}, Case{19, "text", false}, Case{20, "text", false},
+             Case{21, "text", false}, Case{40, "text", false}, Case{3, "table", false},
+             Case{2, "overflow", false}, Case{0, "text", true}, Case{30, "text", true}})
+    {
+        SCOPED_TRACE(std::to_string(c.depth) + " " + c.how + (c.fromLua ? " from Lua" : ""));
+        Run("depth = " + std::to_string(c.depth) + " how = '" + c.how + "'");
+        std::vector<std::string> logged[2];
+        for (int batched = 0; batched < 2; ++batched)
+        {
+            auto go = engine::GameObject::Create("owner");
+            std::shared_ptr<LuaBehaviour> b = batched ? std::make_shared<LuaBehaviour>() : std::make_shared<OneByOne>();
+            b->scriptFile = "Fails.lua";
+            go->AddComponentInstance(b);
+            Step(); // Start
+            engine::LogCapture log;
+            if (c.fromLua)
+                Run("stepWorld()");
+            else
+                Step();
+            logged[batched] = Exceptions(log);
+            engine::Object::DestroyImmediate(go);
+        }
+        ASSERT_EQ(logged[1].size(), 1u);
+        EXPECT_EQ(logged[1], logged[0]);
+        EXPECT_NE(logged[1][0].find("Update of 'owner'"), std::string::npos) << logged[1][0];
+    }
+}
+
+// The walk keeps creation order across kinds of components: a C++ component between
+// behaviours runs between them and what it does is seen by the later ones; a behaviour that
+// raises does not stop the rest; one added or first enabled during Update starts next frame.
+TEST_F(Behaviours, BatchedWalksKeepOrderAroundOtherComponents)
+{
+    for (const char* tag : {"A", "B"})
+        Attach(engine::GameObject::Create(tag), "Tagged.lua", {}, {{"tag", tag}});
+    auto probe = engine::GameObject::Create("probe")->AddComponent<Probe>();
+    probe->onUpdate = [this] { Run("calls[#calls + 1] = 'X' if probeAct then probeAct() end"); };
+    for (const char* tag : {"C", "D", "E"})
+        Attach(engine::GameObject::Create(tag), "Tagged.lua", {}, {{"tag", tag}});
+    auto late = engine::GameObject::Create("late");
+    late->SetActive(false);
+    Attach(late, "Tagged.lua", {}, {{"tag", "L"}});
+    auto frame = [&] {
+        Run("calls = {}");
+        Step();
+        return Calls();
+    };
+    EXPECT_EQ(frame(), "A,B,X,C,D,E");
+
+    engine::LogCapture log;
+    Run(R"(probeAct = function() byTag.D.luaBehaviour.enabled = false end
+           actions = {
+             A = function() error('A fails') end,
+             C = function() lateObject:SetActive(true) end,
+           })");
+    State().Set("lateObject", late);
+    EXPECT_EQ(frame(), "A,B,X,C,E");
+    EXPECT_EQ(log.count(engine::LogType::Exception), 1u);
+    Run("probeAct = function() byTag.D.luaBehaviour.enabled = true end actions = nil");
+    EXPECT_EQ(frame(), "A,B,X,C,D,E,L");
+
+    // Destroyed at once by an earlier one: not called, and the list goes on.
+    Run("actions = { B = function() Engine.Object.DestroyImmediate(byTag.C.gameObject) end }");
+    EXPECT_EQ(frame(), "A,B,X,D,E,L");
+    Run("actions = nil");
+    EXPECT_EQ(frame(), "A,B,X,D,E,L");
 }

@@ -4,6 +4,8 @@
 #include <typeinfo>
 
 #include "Framework/Utils/ApplicationUtil.h"
+#include "engine/Engine.h"
+#include "lua/CallList.h"
 #include "physics2d/Physics2D.h"
 #include "ScriptHost/XLuaManager.h"
 
@@ -11,15 +13,118 @@ namespace tessary {
 
 namespace {
 
-// A script function as a callable, or an empty one when the table has no function there.
+// A script function as a callable, or an empty one when the table has no function there
+// (also kept as a value in `keep`).
 template <class F>
-F Lookup(const lua::Table& t, const char* name)
+F Lookup(const lua::Table& t, const char* name, lua::Ref* keep = nullptr)
 {
     lua::Ref v = t.get<lua::Ref>(name);
-    return v.type() == LUA_TFUNCTION ? v.as<F>() : F{};
+    const bool fn = v.type() == LUA_TFUNCTION;
+    if (keep)
+        *keep = fn ? v : lua::Ref();
+    return fn ? v.as<F>() : F{};
+}
+
+
+int KindIndex(uint8_t kind)
+{
+    return kind == engine::Component::kFixedUpdateHandler ? 0 : kind == engine::Component::kUpdateHandler ? 1 : 2;
 }
 
 } // namespace
+
+// The per-frame functions of the plain LuaBehaviours of one engine: a call list per kind,
+// with a slot per member in creation order (the engine's walk order).
+class LuaBehaviour::Batch : public engine::FrameBatch
+{
+public:
+    void Joined(engine::Component& c) override
+    {
+        auto& b = static_cast<LuaBehaviour&>(c);
+        b.m_slot = members.size();
+        members.push_back(&b);
+        for (auto& list : lists)
+            list.push_back();
+        b.syncBatch();
+    }
+
+    void Compacted() override
+    {
+        std::vector<char> drop(members.size());
+        for (size_t i = 0; i < members.size(); ++i)
+            if (!members[i]->IsAlive())
+            {
+                drop[i] = 1;
+                members[i]->m_batch = nullptr;
+                members[i]->m_slot = SIZE_MAX;
+            }
+        for (auto& list : lists)
+            list.eraseIf([&](size_t slot) { return drop[slot] != 0; });
+        size_t w = 0;
+        for (size_t r = 0; r < members.size(); ++r)
+            if (!drop[r])
+            {
+                members[w] = members[r];
+                members[w]->m_slot = w;
+                ++w;
+            }
+        members.resize(w);
+    }
+
+    void RunFrameHandlers(uint8_t kind, const char* where, engine::Component& first, engine::Component& last) override
+    {
+        const size_t a = static_cast<LuaBehaviour&>(first).m_slot, b = static_cast<LuaBehaviour&>(last).m_slot;
+        if (a == SIZE_MAX || b == SIZE_MAX)
+            return;
+        lists[KindIndex(kind)].run(a, b, [&](size_t slot, const lua::Error& error) {
+            try
+            {
+                throw error;
+            }
+            catch (...)
+            {
+                engine::LogCurrentException(where, slot < members.size() ? members[slot] : nullptr);
+            }
+        });
+    }
+
+    std::vector<LuaBehaviour*> members;
+    lua::CallList lists[3];
+};
+
+engine::FrameBatch* LuaBehaviour::frameBatch()
+{
+    if (typeid(*this) != typeid(LuaBehaviour))
+        return nullptr;
+    m_batch = &engine::Engine::Current().LayerState<Batch>();
+    return m_batch;
+}
+
+void LuaBehaviour::syncBatch()
+{
+    if (!m_batch || m_slot == SIZE_MAX)
+        return;
+    const bool ready = frameReady() && IsAlive() && _scriptEnv.isSet();
+    for (int k = 0; k < 3; ++k)
+    {
+        const bool want = ready && m_frameFns[k].isSet();
+        if (want)
+        {
+            if (!m_batch->lists[k].set(m_slot, m_frameFns[k], _scriptEnv))
+            {
+                // A function of another state than the batch's: called one by one from now.
+                for (auto& list : m_batch->lists)
+                    list.clear(m_slot);
+                m_batch = nullptr;
+                LeaveFrameBatch();
+                return;
+            }
+        }
+        else if (m_inBatch[k])
+            m_batch->lists[k].clear(m_slot);
+        m_inBatch[k] = want;
+    }
+}
 
 void LuaBehaviour::dropFunctions()
 {
@@ -35,7 +140,10 @@ void LuaBehaviour::dropFunctions()
     luaFixedUpdate = nullptr;
     luaLateUpdate = nullptr;
     luaOnDestroy = nullptr;
+    for (auto& fn : m_frameFns)
+        fn = lua::Ref();
     updateFrameHandlers();
+    syncBatch();
 }
 
 void LuaBehaviour::updateFrameHandlers()
@@ -86,9 +194,9 @@ void LuaBehaviour::ReloadLuaFunction()
     _scriptEnv.set("luaBehaviour", this);
     luaStart = Lookup<TableCall>(_scriptEnv, "Start");
     luaOnDestroy = Lookup<TableCall>(_scriptEnv, "OnDestroy");
-    luaUpdate = Lookup<TableCall>(_scriptEnv, "Update");
-    luaFixedUpdate = Lookup<TableCall>(_scriptEnv, "FixedUpdate");
-    luaLateUpdate = Lookup<TableCall>(_scriptEnv, "LateUpdate");
+    luaUpdate = Lookup<TableCall>(_scriptEnv, "Update", &m_frameFns[1]);
+    luaFixedUpdate = Lookup<TableCall>(_scriptEnv, "FixedUpdate", &m_frameFns[0]);
+    luaLateUpdate = Lookup<TableCall>(_scriptEnv, "LateUpdate", &m_frameFns[2]);
     luaTriggerEnter2D = Lookup<TriggerCall>(_scriptEnv, "OnTriggerEnter2D");
     luaTriggerStay2D = Lookup<TriggerCall>(_scriptEnv, "OnTriggerStay2D");
     luaTriggerExit2D = Lookup<TriggerCall>(_scriptEnv, "OnTriggerExit2D");
@@ -97,6 +205,7 @@ void LuaBehaviour::ReloadLuaFunction()
     luaDisable = Lookup<TableCall>(_scriptEnv, "OnDisable");
     onAnimatorEvent = Lookup<TextCall>(_scriptEnv, "OnAnimatorEvent");
     updateFrameHandlers();
+    syncBatch();
 }
 
 void LuaBehaviour::DestroySelf(float delay)
@@ -140,6 +249,7 @@ void LuaBehaviour::Awake()
 // The per-frame handlers test the callable first: most scripts lack most functions.
 void LuaBehaviour::Start()
 {
+    syncBatch();
     if (luaStart && _scriptEnv.isSet())
         luaStart(_scriptEnv);
 }
@@ -188,14 +298,22 @@ void LuaBehaviour::OnParticleCollision(engine::GameObject* other)
 
 void LuaBehaviour::OnEnable()
 {
+    syncBatch();
     if (luaEnable && _scriptEnv.isSet())
         luaEnable(_scriptEnv);
 }
 
 void LuaBehaviour::OnDisable()
 {
+    syncBatch();
     if (luaDisable && _scriptEnv.isSet())
         luaDisable(_scriptEnv);
+}
+
+void LuaBehaviour::OnObjectDestroyed()
+{
+    syncBatch();
+    engine::Component::OnObjectDestroyed();
 }
 
 void LuaBehaviour::OnDestroy()

@@ -15,12 +15,18 @@
 // until ClearScriptEnv. Without a table, or after ClearScriptEnv, every forwarded event does
 // nothing. Script errors propagate to the engine, which logs them against the handler.
 //
+// The engine's walks run the Update, FixedUpdate and LateUpdate of plain LuaBehaviours (not
+// subclasses) in Lua: each kind has a list with a slot per behaviour in creation order, holding
+// the function while the behaviour is enabled and started, and a stretch of them is one call
+// into Lua (lua/CallList.h). Order, errors and logs are those of one call per behaviour.
+//
 // OnDestroy calls the script's "OnDestroy", then drops the callables, the injections and
 // the table (also when the script's "OnDestroy" fails); while
 // ApplicationUtil::ApplicationDestroy is set it returns at once. Main thread only.
 //
 // Scene settings (type "LuaBehaviour"): "comment", "stringParam", "scriptFile",
 // "injections": [{"name": .., "obj": {"$ref": id}}], "injectionStrings": [{"name", "value"}].
+#include <cstdint>
 #include <functional>
 #include <string>
 #include <vector>
@@ -83,6 +89,7 @@ public:
     void OnDestroy() override;
     void OnEnable() override;
     void OnDisable() override;
+    void OnObjectDestroyed() override;
     bool CallMethod(const std::string& method, const std::string& text) override;
 
     // Reads the scene settings above into `self` (subclasses' readers call it first).
@@ -110,9 +117,19 @@ protected:
     TableCall luaLateUpdate;
     TableCall luaOnDestroy;
 
+    engine::FrameBatch* frameBatch() override;
+
 private:
+    class Batch;
     void dropFunctions();
     void updateFrameHandlers(); // the engine walks only the handlers the script has
+    void syncBatch();           // the batch's slots hold the functions the walks would call
+
+    // FixedUpdate, Update, LateUpdate as Lua functions, for the batch.
+    lua::Ref m_frameFns[3];
+    bool m_inBatch[3] = {};
+    Batch* m_batch = nullptr;
+    size_t m_slot = SIZE_MAX;
 };
 
 } // namespace tessary
