@@ -46,8 +46,11 @@ struct World
             std::ofstream(scripts / rel) << text;
         };
         write("Main.lua", "benchReady = true\n");
+        // The state starts in Start, so the Update both sides call takes one path from its
+        // first call on (a compiled loop keeps the path it first saw).
         write("Bench/Behaviour.lua", "local M = {}\n"
-                                     "function M.Update(self) self.frames = (self.frames or 0) + 1 end\n"
+                                     "function M.Start(self) self.frames = 0 end\n"
+                                     "function M.Update(self) self.frames = self.frames + 1 end\n"
                                      "return M\n");
         for (int i = 0; i < kModules; ++i)
         {

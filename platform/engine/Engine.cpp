@@ -24,6 +24,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <stdexcept>
 #include <typeinfo>
 
@@ -46,6 +47,59 @@ std::filesystem::path MakeTempFolder()
     if (!mkdtemp(pattern.data()))
         throw std::runtime_error("cannot create a temporary persistent-data folder");
     return pattern;
+}
+
+// The walks read a byte per component (see Engine::Impl::walkBits), eight at a time.
+constexpr uint64_t kOnes = 0x0101010101010101ull;
+
+uint64_t Word(const uint8_t* p)
+{
+    uint64_t w;
+    std::memcpy(&w, p, 8);
+    return w;
+}
+
+// The first position in [i, n) with a handler of `kind`, else n.
+size_t NextWithKind(const uint8_t* bits, size_t i, size_t n, uint8_t kind)
+{
+    for (const uint64_t mask = kOnes * kind; i + 8 <= n && !(Word(bits + i) & mask);)
+        i += 8;
+    while (i < n && !(bits[i] & kind))
+        ++i;
+    return i;
+}
+
+// From the member of batch `id` at `i`: the last member of the stretch that has no other
+// component with a handler of `kind` in it.
+size_t StretchEnd(const uint8_t* bits, size_t i, size_t n, uint8_t kind, uint8_t id)
+{
+    const uint64_t ids = kOnes * uint64_t(id << 4), kinds = kOnes * kind;
+    size_t last = i;
+    for (size_t j = i + 1;;)
+    {
+        if (j + 8 <= n)
+        {
+            const uint64_t w = Word(bits + j);
+            const uint64_t other = ((((w ^ ids) >> 4) & (kOnes * 0x0F)) + kOnes * 0x0F) >> 4 & kOnes;
+            if (!((other * 0xFF) & w & kinds)) // no other component with the handler
+            {
+                if (const uint64_t members = ~other & kOnes)
+                    last = j + size_t(63 - __builtin_clzll(members)) / 8;
+                j += 8;
+                continue;
+            }
+        }
+        for (const size_t end = std::min(n, j + 8); j < end; ++j)
+        {
+            const uint8_t b = bits[j];
+            if ((b >> 4) == id)
+                last = j;
+            else if (b & kind)
+                return last;
+        }
+        if (j >= n)
+            return last;
+    }
 }
 
 std::string Demangle(const char* name)
@@ -236,23 +290,14 @@ void Engine::Step(float dt)
     auto walk = [&](uint8_t kind, const char* where, auto&& call) {
         ++im.iterating;
         const size_t n = m_components.size();
-        for (size_t i = 0; i < n; ++i)
+        // walkBits grows (and may move) when a handler adds components.
+        for (size_t i = NextWithKind(im.walkBits.data(), 0, n, kind); i < n;
+             i = NextWithKind(im.walkBits.data(), i + 1, n, kind))
         {
-            const uint8_t bits = im.walkBits[i];
-            if (!(bits & kind))
-                continue;
             Component& c = *m_components[i];
-            if (const uint8_t id = bits >> 4)
+            if (const uint8_t id = im.walkBits[i] >> 4)
             {
-                size_t last = i;
-                for (size_t j = i + 1; j < n; ++j)
-                {
-                    const uint8_t b = im.walkBits[j];
-                    if ((b >> 4) == id)
-                        last = j;
-                    else if (b & kind)
-                        break;
-                }
+                const size_t last = StretchEnd(im.walkBits.data(), i, n, kind, id);
                 im.batches[id - 1]->RunFrameHandlers(kind, where, c, *m_components[last]);
                 i = last;
                 continue;

@@ -48,6 +48,12 @@ public:
     // Called by the engine when the object dies; subclasses release their resources here.
     virtual void OnObjectDestroyed() {}
 
+    // Told of each object that dies (its most derived address), so a script host can visit
+    // only the proxies of dead objects; one per process, null for none.
+    using DeathObserver = void (*)(const void* object);
+    static constexpr bool kReportsDeaths = true;
+    static void SetDeathObserver(DeathObserver fn) { s_deathObserver = fn; }
+
 protected:
     // For the copies that Instantiate makes: a new identity with the same name.
     Object(const Object& o) : std::enable_shared_from_this<Object>(), m_id(NextId()), m_name(o.m_name) {}
@@ -56,9 +62,15 @@ protected:
     friend class Engine;
     friend class GameObject;
     friend class Component;
-    void markDead() { m_alive = false; }
+    void markDead()
+    {
+        m_alive = false;
+        if (s_deathObserver)
+            s_deathObserver(dynamic_cast<const void*>(this));
+    }
 
 private:
+    static inline DeathObserver s_deathObserver = nullptr;
     bool m_alive = true;
     int64_t m_id;
     std::string m_name;

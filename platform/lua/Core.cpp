@@ -456,6 +456,13 @@ void PushObject(lua_State* L, const TypeInfo& staticType, void* p, const void* m
     h->owner = strong ? Owner::Shared : Owner::Borrowed;
     h->strong = std::move(strong);
     h->cached = true;
+    if (type->isAlive && !type->reportsDeaths)
+    {
+        h->untracked = true;
+        ++sd->untrackedProxies;
+    }
+    else if (sd->trackDeaths && type->isAlive && !type->isAlive(ptr))
+        NoteDeadOnPush(sd, mostDerived);
     lua_pushlightuserdata(L, const_cast<void*>(mostDerived));
     lua_pushvalue(L, -2);
     lua_rawset(L, -4); // cache[address] = proxy

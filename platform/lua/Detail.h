@@ -56,6 +56,8 @@ struct TypeInfo
     };
     std::vector<Interface> interfaces;
     bool (*isAlive)(const void*) = nullptr; // for classes with IsAlive(): engine objects
+    // Deaths of its objects are reported (NoteDeath): T::kReportsDeaths.
+    bool reportsDeaths = false;
 };
 
 TypeInfo& NewType(const std::type_info& cpp, bool (*isAlive)(const void*));
@@ -81,7 +83,10 @@ TypeInfo& TypeOf()
                               } -> std::convertible_to<bool>;
                       })
             alive = &AliveOf<T>;
-        return NewType(typeid(T), alive);
+        TypeInfo& made = NewType(typeid(T), alive);
+        if constexpr (requires { T::kReportsDeaths; })
+            made.reportsDeaths = T::kReportsDeaths;
+        return made;
     }();
     return type;
 }
@@ -104,6 +109,7 @@ struct Holder
     bool dead = false; // released by a tick after its object was destroyed
     bool cached = false;
     bool handedOver = false; // a move-only value was moved out to C++
+    bool untracked = false;  // cached, of a type with IsAlive whose deaths are not reported
 };
 
 // Per-state members of one class.
@@ -158,12 +164,23 @@ struct StateData
     std::unordered_map<const void*, std::weak_ptr<Bridge>> bridges; // by Lua function
     unsigned version = 1;
     int nativeDepth = 0; // calls from C++ into Lua in progress, nested
+    // Deaths reported since the last Tick (TrackDeaths), or walkAll when Tick must visit
+    // every proxy (tracking off, just turned on, or too many deaths to keep).
+    bool trackDeaths = false;
+    bool walkAll = true;
+    std::vector<const void*> died;
+    std::vector<const void*> tickDied; // Tick's copy, kept for its capacity
+    int64_t untrackedProxies = 0;      // Holder::untracked ones: Tick walks every proxy
     Stats stats;
 
     ClassSlot& Slot(const TypeInfo& type);
     void Changed(lua_State* L); // registrations moved: flattened tables and indexes go stale
     lua_State* Thread() const { return current ? current : L; }
 };
+
+// Notes that the proxy just made for `mostDerived` holds an object that is dead already, so
+// the next Tick visits it (with TrackDeaths on).
+void NoteDeadOnPush(StateData* sd, const void* mostDerived);
 
 // The binding data of the state that `L` belongs to; throws std::logic_error for a state not
 // made by lua::State.

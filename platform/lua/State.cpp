@@ -201,6 +201,11 @@ int ProxyGc(lua_State* L)
     h->ptr = nullptr;
     h->type = nullptr;
     h->strong.reset();
+    if (h->untracked)
+    {
+        h->untracked = false;
+        --sd->untrackedProxies;
+    }
     --sd->stats.proxies;
     return 0;
 }
@@ -424,6 +429,46 @@ int LoaderEntry(lua_State* L)
         return 1;
     });
 }
+
+// The states that track deaths (TrackDeaths), and their logs of them.
+struct DeathLog
+{
+    std::mutex mutex;
+    std::vector<StateData*> states;
+};
+
+DeathLog& Deaths()
+{
+    static DeathLog log;
+    return log;
+}
+
+constexpr size_t kMaxDeathsKept = size_t(1) << 16; // past this, Tick walks every proxy
+
+// With Deaths().mutex held.
+void NoteDied(StateData* sd, const void* p)
+{
+    if (sd->walkAll)
+        return;
+    if (sd->died.size() >= kMaxDeathsKept)
+    {
+        sd->walkAll = true;
+        std::vector<const void*>().swap(sd->died);
+        return;
+    }
+    sd->died.push_back(p);
+}
+
+} // namespace
+
+void NoteDeadOnPush(StateData* sd, const void* mostDerived)
+{
+    auto& log = Deaths();
+    std::lock_guard lock(log.mutex);
+    NoteDied(sd, mostDerived);
+}
+
+namespace {
 
 struct Registry
 {
@@ -1020,10 +1065,35 @@ State::~State()
     Close();
 }
 
+void NoteDeath(const void* mostDerived)
+{
+    auto& log = detail::Deaths();
+    std::lock_guard lock(log.mutex);
+    for (detail::StateData* sd : log.states)
+        detail::NoteDied(sd, mostDerived);
+}
+
+void TrackDeaths(lua_State* L)
+{
+    detail::StateData* sd = detail::Data(L);
+    auto& log = detail::Deaths();
+    std::lock_guard lock(log.mutex);
+    if (sd->trackDeaths)
+        return;
+    sd->trackDeaths = true;
+    sd->walkAll = true; // proxies made before now
+    log.states.push_back(sd);
+}
+
 void State::Close()
 {
     if (!m_L)
         return;
+    {
+        auto& log = detail::Deaths();
+        std::lock_guard lock(log.mutex);
+        std::erase(log.states, m_sd);
+    }
     // Handles and callables that outlive the state turn inert before anything is freed.
     m_sd->anchor->sd = nullptr;
     m_sd->bridges.clear();
@@ -1109,24 +1179,59 @@ void State::Tick(int gcStepKB)
     lua_State* L = m_L;
     detail::TopGuard guard(L);
     lua_gc(L, LUA_GCSTEP, gcStepKB);
+    bool all = true;
+    {
+        auto& log = detail::Deaths();
+        std::lock_guard lock(log.mutex);
+        if (m_sd->trackDeaths)
+        {
+            all = m_sd->walkAll || m_sd->untrackedProxies > 0;
+            m_sd->walkAll = false;
+            m_sd->tickDied.swap(m_sd->died);
+            m_sd->died.clear();
+        }
+    }
     lua_rawgeti(L, LUA_REGISTRYINDEX, m_sd->cache);
     const int cache = lua_gettop(L);
-    lua_pushnil(L);
-    while (lua_next(L, cache))
-    {
+    // [-2] key [-1] proxy: when its object died, the proxy lets go of it and leaves the cache.
+    auto visit = [&] {
+        const int key = lua_gettop(L) - 1;
         auto* h = static_cast<detail::Holder*>(lua_touserdata(L, -1));
         if (h && h->type && !h->dead && h->type->isAlive && !h->type->isAlive(h->ptr))
         {
             // The proxy keeps answering "destroyed"; the object itself may now be freed.
             h->dead = true;
             h->strong.reset();
+            if (h->untracked)
+            {
+                h->untracked = false;
+                --m_sd->untrackedProxies;
+            }
             ++m_sd->stats.releasedProxies;
-            lua_pushvalue(L, -2);
+            lua_pushvalue(L, key);
             lua_pushnil(L);
             lua_rawset(L, cache); // clearing a visited key is allowed during traversal
         }
         lua_pop(L, 1);
+    };
+    if (all)
+    {
+        lua_pushnil(L);
+        while (lua_next(L, cache))
+            visit();
     }
+    else
+    {
+        for (const void* p : m_sd->tickDied)
+        {
+            lua_pushlightuserdata(L, const_cast<void*>(p));
+            lua_pushvalue(L, -1);
+            lua_rawget(L, cache);
+            visit();
+            lua_pop(L, 1);
+        }
+    }
+    m_sd->tickDied.clear();
     ++m_sd->stats.ticks;
 }
 

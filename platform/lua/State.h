@@ -38,6 +38,13 @@ struct Signature
 };
 std::vector<Signature> Signatures(lua_State* L);
 
+// Tells every state that tracks deaths that the host object at `mostDerived` (its most
+// derived address) died. Any thread.
+void NoteDeath(const void* mostDerived);
+// From now on the state's Tick visits only the proxies of objects reported dead through
+// NoteDeath (or dead already when their proxy was made); the next Tick still visits all.
+void TrackDeaths(lua_State* L);
+
 class State
 {
 public:
@@ -87,6 +94,7 @@ public:
 
     // Housekeeping: one incremental GC step, then proxies whose host object was destroyed
     // drop their hold on it (further use reports "destroyed"). Counted in stats().ticks.
+    // With TrackDeaths only the proxies of objects that died since visit; else all.
     void Tick(int gcStepKB = 0);
     // Forgets the cache from Lua functions to C++ callables. Callables already made keep
     // working and keep their identity; the next conversion makes a new bridge.

@@ -203,6 +203,9 @@ std::shared_ptr<Component> AddComponentByName(GameObject& go, const std::string&
 
 LUA_BINDINGS(EngineObjects)
 {
+    // Housekeeping visits the proxies of objects that died, not every proxy.
+    Object::SetDeathObserver(&lua::NoteDeath);
+    lua::TrackDeaths(L);
     lua::Enum<HideFlags>(L, "Engine.HideFlags",
         {{"None", HideFlags::None}, {"HideInHierarchy", HideFlags::HideInHierarchy},
             {"HideInInspector", HideFlags::HideInInspector}, {"DontSaveInEditor", HideFlags::DontSaveInEditor},

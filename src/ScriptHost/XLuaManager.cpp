@@ -157,6 +157,9 @@ void XLuaManager::initLuaEnv()
         retiredEnvs.push_back(std::move(luaEnv));
     luaEnv = std::make_unique<lua::State>();
     lua_State* L = luaEnv->get();
+    // The housekeeping tick visits the proxies of objects that died, not every proxy.
+    engine::Object::SetDeathObserver(&lua::NoteDeath);
+    lua::TrackDeaths(L);
     scriptlib::Init(L, engine::Application::persistentDataPath(),
         engine::Application::streamingAssetsPath(), "",
         [](const std::string& text) { engine::Debug::Log(text); });

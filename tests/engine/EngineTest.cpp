@@ -1,6 +1,7 @@
 // Lifecycle order, destruction, lookup, failure isolation and the engine's services.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
@@ -370,4 +371,134 @@ TEST_F(EngineTest, ResourcesResolveExtensionsInsideThePackage)
     EXPECT_EQ(Resources::LoadText("sub/../BuildConfig"), std::nullopt);
     EXPECT_EQ(Resources::LoadText((dir / "plain").string()), std::nullopt);
     std::filesystem::remove_all(dir);
+}
+
+namespace {
+
+// Components with a chosen set of frame handlers, run one by one by the engine or, as
+// members of a batch, by it: every call is journalled as "<tag>:<kind>".
+struct Walked
+{
+    Journal* journal;
+    std::string tag;
+    uint8_t handlers;
+    void note(uint8_t kind, const char* what)
+    {
+        if (handlers & kind)
+            journal->push_back(tag + ":" + what);
+    }
+};
+
+class OneByOne : public Component, public Walked
+{
+public:
+    OneByOne(Walked w) : Walked(w) { SetFrameHandlers(w.handlers); }
+    void FixedUpdate() override { note(kFixedUpdateHandler, "F"); }
+    void Update() override { note(kUpdateHandler, "U"); }
+    void LateUpdate() override { note(kLateUpdateHandler, "L"); }
+};
+
+class Member;
+
+class Batch : public FrameBatch
+{
+public:
+    std::vector<Member*> members;
+    int runs = 0;
+    void RunFrameHandlers(uint8_t kind, const char* where, Component& first, Component& last) override;
+    void Joined(Component& c) override;
+    void Compacted() override {}
+};
+
+class Member : public Component, public Walked
+{
+public:
+    Member(Walked w, Batch* batch) : Walked(w), batch(batch) { SetFrameHandlers(w.handlers); }
+    Batch* batch;
+    FrameBatch* frameBatch() override { return batch; }
+    bool ready() const { return frameReady(); }
+};
+
+void Batch::Joined(Component& c) { members.push_back(static_cast<Member*>(&c)); }
+
+void Batch::RunFrameHandlers(uint8_t kind, const char* where, Component& first, Component& last)
+{
+    ++runs;
+    auto a = std::find(members.begin(), members.end(), &first), b = std::find(members.begin(), members.end(), &last);
+    ASSERT_TRUE(a != members.end() && b != members.end() && a <= b);
+    for (auto it = a; it <= b; ++it)
+        if ((*it)->ready())
+            (*it)->note(kind, where[0] == 'F' ? "F" : where[0] == 'U' ? "U" : "L");
+}
+
+} // namespace
+
+// The walks call every handler in creation order, whether a batch or the engine makes the
+// call: a batch gets each stretch of its members that no other component with that handler
+// interrupts (components without it do not), in one call.
+TEST_F(EngineTest, WalksKeepCreationOrderAcrossBatchesAndComponentsWithoutHandlers)
+{
+    Batch batches[2]; // outlive the engine, as the engine's layers do
+    Engine engine;
+    Journal journal;
+    auto go = GameObject::Create("walked");
+    struct Made
+    {
+        std::string tag;
+        uint8_t handlers;
+        int batch; // -1: one by one
+        bool enabled;
+    };
+    std::vector<Made> made;
+    uint32_t seed = 12345;
+    auto next = [&](uint32_t m) { return ((seed = seed * 1103515245u + 12345u) >> 16 & 0x7fff) % m; };
+    for (int i = 0; i < 300; ++i)
+    {
+        // Long stretches of members, broken now and then, so both the 8-at-a-time and the
+        // one-at-a-time paths of the walk meet every case.
+        Made m{"c" + std::to_string(i), uint8_t(next(8)), next(10) < 7 ? int(next(2)) : -1, next(10) != 0};
+        if (m.batch == -1 && next(2))
+            m.handlers = 0;
+        Walked w{&journal, m.tag, m.handlers};
+        std::shared_ptr<Component> c;
+        if (m.batch < 0)
+            c = std::make_shared<OneByOne>(w);
+        else
+            c = std::make_shared<Member>(w, &batches[m.batch]);
+        c->set_enabled(m.enabled);
+        go->AddComponentInstance(c);
+        made.push_back(m);
+    }
+    engine.Step(0.0f); // Start
+    journal.clear();
+    for (Batch& b : batches)
+        b.runs = 0;
+    Time::set_fixedDeltaTime(0.02f);
+    engine.Step(0.02f); // one fixed step
+    Journal expected;
+    int stretches = 0;
+    for (auto [kind, what] : {std::pair{Component::kFixedUpdateHandler, "F"}, std::pair{Component::kUpdateHandler, "U"},
+             std::pair{Component::kLateUpdateHandler, "L"}})
+    {
+        for (const Made& m : made)
+            if (m.enabled && (m.handlers & kind))
+                expected.push_back(m.tag + ":" + what);
+        // A stretch opens at a member with the handler and runs on over its batch's members and
+        // over components without the handler, up to its batch's last member before a stop.
+        for (size_t i = 0; i < made.size(); ++i)
+        {
+            if (!(made[i].handlers & kind) || made[i].batch < 0)
+                continue;
+            size_t last = i;
+            for (size_t j = i + 1; j < made.size(); ++j)
+                if (made[j].batch == made[i].batch)
+                    last = j;
+                else if (made[j].handlers & kind)
+                    break;
+            ++stretches;
+            i = last;
+        }
+    }
+    EXPECT_EQ(journal, expected);
+    EXPECT_EQ(batches[0].runs + batches[1].runs, stretches);
 }

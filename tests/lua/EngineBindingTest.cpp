@@ -136,6 +136,39 @@ TEST_F(EngineBindingTest, DestroyedObjectRaisesCatchableError)
     EXPECT_EQ(state->stats().releasedProxies, released + 2);
 }
 
+// The tick visits the proxies of objects that died since the last one: destroyed at the end
+// of a frame or at once, or dead already when the script got its proxy; also when more died
+// than are kept track of one by one.
+TEST_F(EngineBindingTest, TickReleasesTheProxiesOfObjectsThatDiedSinceTheLastOne)
+{
+    state->Tick(); // the first tick visits every proxy
+    auto early = engine::GameObject::Create("early");
+    engine::Object::DestroyImmediate(early);
+    std::weak_ptr<engine::GameObject> weakEarly = early;
+    state->Set("early", early);
+    early.reset();
+    Run(R"(
+        kept = Engine.GameObject('kept')
+        atEnd = Engine.GameObject('atEnd')
+        atOnce = Engine.GameObject('atOnce')
+        Engine.Object.Destroy(atEnd)
+        Engine.Object.DestroyImmediate(atOnce)
+    )");
+    world->Step();
+    const auto released = state->stats().releasedProxies;
+    state->Tick();
+    EXPECT_EQ(state->stats().releasedProxies, released + 3);
+    EXPECT_TRUE(weakEarly.expired()) << "the proxy let go of the dead object";
+    state->Tick();
+    EXPECT_EQ(state->stats().releasedProxies, released + 3) << "released once";
+    Run("result = tostring(kept:isDestroyed()) .. tostring(early:isDestroyed()) .. tostring(atEnd:isDestroyed())");
+    EXPECT_EQ(Result<std::string>(), "falsetruetrue");
+
+    Run("many = {} for i = 1, 70000 do many[i] = Engine.GameObject('m') Engine.Object.DestroyImmediate(many[i]) end");
+    state->Tick();
+    EXPECT_EQ(state->stats().releasedProxies, released + 3 + 70000);
+}
+
 TEST_F(EngineBindingTest, TimeScreenApplication)
 {
     world->Step(0.5f);
