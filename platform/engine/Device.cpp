@@ -19,6 +19,7 @@ struct DeviceState
     Vector3 gravity{0, -1, 0};
     std::vector<double> vibrations;
     std::optional<Resolution> currentResolution; // default: the screen size at 60 Hz
+    bool fullScreen = true;
 };
 
 DeviceState& State() { return Engine::Current().LayerState<DeviceState>(); }
@@ -47,5 +48,8 @@ void Screen::SetCurrentResolution(Resolution r)
         throw std::invalid_argument("a refresh rate's denominator must not be 0");
     State().currentResolution = r;
 }
+
+bool Screen::fullScreen() { return State().fullScreen; }
+void Screen::set_fullScreen(bool on) { State().fullScreen = on; }
 
 } // namespace engine

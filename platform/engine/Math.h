@@ -237,4 +237,19 @@ struct Rect
     friend bool operator==(const Rect&, const Rect&) = default;
 };
 
+// The power of two nearest to v: 1 for v <= 1; a value halfway between two powers takes the
+// larger; values beyond 2^30 give 2^30.
+inline int ClosestPowerOfTwo(int v)
+{
+    if (v <= 1)
+        return 1;
+    unsigned lower = 1;
+    while (lower <= unsigned(v) / 2)
+        lower <<= 1;
+    if (lower >= (1u << 30))
+        return 1 << 30;
+    const unsigned upper = lower << 1;
+    return int(unsigned(v) - lower < upper - unsigned(v) ? lower : upper);
+}
+
 } // namespace engine

@@ -24,6 +24,8 @@ enum class HideFlags : uint8_t
     DontSave = 52,        // not saved in the editor or builds, not unloaded as unused
     HideAndDontSave = 61, // hidden and not saved
 };
+constexpr HideFlags operator|(HideFlags a, HideFlags b) { return HideFlags(uint8_t(uint8_t(a) | uint8_t(b))); }
+constexpr bool HasFlags(HideFlags set, HideFlags f) { return (uint8_t(set) & uint8_t(f)) == uint8_t(f); }
 
 class Object : public std::enable_shared_from_this<Object>
 {

@@ -36,6 +36,9 @@ public:
     // Default: the screen's size at 60/1 Hz. A zero denominator throws std::invalid_argument.
     static Resolution currentResolution();
     static void SetCurrentResolution(Resolution r);
+    // Whether the application runs full screen (default) or in a window of width x height.
+    static bool fullScreen();
+    static void set_fullScreen(bool on);
 };
 
 } // namespace engine

@@ -31,6 +31,7 @@ LUA_BINDINGS(EngineDevice)
     // Engine.Screen.SetCurrentResolution(width, height[, numerator[, denominator]]).
     lua::Class<Screen>(L, "Engine.Screen")
         .StaticProperty("currentResolution", &Screen::currentResolution)
+        .StaticProperty("fullScreen", &Screen::fullScreen, &Screen::set_fullScreen)
         .Static("SetCurrentResolution", [](int width, int height, std::optional<unsigned> num,
                                             std::optional<unsigned> den) {
             Screen::SetCurrentResolution({width, height, {num.value_or(60), den.value_or(1)}});

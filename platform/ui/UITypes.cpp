@@ -10,6 +10,7 @@
 #include "ui/EventSystem.h"
 #include "ui/Image.h"
 #include "ui/LayoutRect.h"
+#include "ui/RectMask2D.h"
 #include "ui/Selectable.h"
 #include "ui/StencilMask.h"
 
@@ -348,6 +349,9 @@ void RegisterUITypes()
         Rect r;
         if (RectValue(s, "uvRect", r))
             img.set_uvRect(r);
+    });
+    Register<RectMask2D>("RectMask2D", [](RectMask2D& m, const Json& s, const SceneRefResolver&) {
+        Vec2(s, "softness", m.softness);
     });
     Register<EventSystem>("EventSystem", [](EventSystem& e, const Json& s, const SceneRefResolver&) {
         int px;

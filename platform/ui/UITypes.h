@@ -1,7 +1,7 @@
 #pragma once
 // Scene component types of the UI layer: "LayoutRect", "Canvas", "CanvasScaler",
-// "CanvasGroup", "CanvasRenderer", "Image", "RawImage", "EventSystem", "Button", "Toggle",
-// "ScrollView", "StencilMask". Settings a reader cannot take raise std::invalid_argument (the scene loader
+// "CanvasGroup", "CanvasRenderer", "Image", "RawImage", "RectMask2D", "EventSystem", "Button",
+// "Toggle", "ScrollView", "StencilMask". Settings a reader cannot take raise std::invalid_argument (the scene loader
 // logs it and the component keeps its defaults for the rest).
 #include <nlohmann/json.hpp>
 

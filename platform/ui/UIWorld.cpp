@@ -8,6 +8,7 @@
 #include "engine/Time.h"
 #include "engine/GameObject.h"
 #include "ui/Graphic.h"
+#include "ui/RectMask2D.h"
 
 namespace engine {
 
@@ -67,6 +68,19 @@ void UIWorld::Update(bool stepFades)
             Debug::LogException("unknown exception", "in a willRenderCanvases handler");
         }
     });
+    // Rectangular clipping, between the event and the rebuilds (a mask may go meanwhile).
+    for (size_t i = 0; i < rectMasks.size(); ++i)
+    {
+        RectMask2D* m = rectMasks[i];
+        try
+        {
+            m->PerformClipping();
+        }
+        catch (const std::exception& ex)
+        {
+            Debug::LogException(ex.what(), "in the clipping of '" + m->name() + "'");
+        }
+    }
     auto dirty = std::exchange(m_dirty, {});
     for (auto& w : dirty)
     {
@@ -127,6 +141,20 @@ const UIWorld::HitTableData& UIWorld::HitTable()
     m_hitsCanvasEpoch = canvasEpoch;
     m_hitsVersion = graphicsVersion;
     return m_hits;
+}
+
+void UIWorld::AddMarker(const std::string& name, const Object*)
+{
+    auto it = m_markers.find(name);
+    if (it == m_markers.end())
+        it = m_markers.emplace(name, 0).first;
+    ++it->second;
+}
+
+int UIWorld::markerCount(const std::string& name) const
+{
+    auto it = m_markers.find(name);
+    return it == m_markers.end() ? 0 : it->second;
 }
 
 void Layout::ForceRebuildImmediate(LayoutRect* rect)

@@ -4,7 +4,9 @@
 // count. Its frame hook runs after LateUpdate: cross-fades step, `willRenderCanvases` is
 // raised, then dirty graphics rebuild. Main thread only.
 #include <cstdint>
+#include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "engine/Event.h"
@@ -16,6 +18,8 @@ class Canvas;
 class Graphic;
 class LayoutRect;
 class Material;
+class Object;
+class RectMask2D;
 
 class UIWorld
 {
@@ -34,6 +38,12 @@ public:
 
     // Raised once per frame just before the canvases render (after LateUpdate).
     Event<> willRenderCanvases;
+    // Enabled rectangular clipping masks, in enable order; they clip after willRenderCanvases.
+    std::vector<RectMask2D*> rectMasks;
+
+    // The UI profiler's markers: a count per marker name.
+    void AddMarker(const std::string& name, const Object* obj);
+    int markerCount(const std::string& name) const;
 
     void MarkDirty(Graphic& g);
     void AddFade(Graphic& g);
@@ -74,6 +84,7 @@ public:
 private:
     void hook();
     bool m_hooked = false;
+    std::map<std::string, int, std::less<>> m_markers;
     HitTableData m_hits;
     uint64_t m_hitsEpoch = 0, m_hitsCanvasEpoch = 0, m_hitsVersion = 0;
     std::vector<std::weak_ptr<Graphic>> m_dirty;

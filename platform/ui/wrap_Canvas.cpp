@@ -5,6 +5,7 @@
 #include "render/Material.h"
 #include "ui/Canvas.h"
 #include "ui/CanvasRenderer.h"
+#include "ui/RectMask2D.h"
 
 LUA_BINDINGS(Canvas)
 {
@@ -50,11 +51,15 @@ LUA_BINDINGS(Canvas)
         .Method("SetAlpha", &CanvasRenderer::SetAlpha)
         .Method("GetMaterial", &CanvasRenderer::GetMaterial)
         .Method("SetMaterial", &CanvasRenderer::SetMaterial)
+        .Method("GetTexture", &CanvasRenderer::GetTexture)
+        .Method("SetTexture", &CanvasRenderer::SetTexture, lua::Nullable{1})
         .Method("Clear", &CanvasRenderer::Clear)
         .Field("cull", &CanvasRenderer::cull)
         .Method("EnableRectClipping", &CanvasRenderer::EnableRectClipping)
         .Method("DisableRectClipping", &CanvasRenderer::DisableRectClipping)
         .Property("hasRectClipping", &CanvasRenderer::hasRectClipping)
+        .Property("clipRect", &CanvasRenderer::clipRect)
+        .Field("clippingSoftness", &CanvasRenderer::clippingSoftness)
         .Property("vertexCount", [](const CanvasRenderer& r) { return int(r.mesh().vertices.size()); })
         .Property("indexCount", [](const CanvasRenderer& r) { return int(r.mesh().indices.size()); })
         .Property("indices", [](const CanvasRenderer& r) { return r.mesh().indices; })
@@ -65,4 +70,9 @@ LUA_BINDINGS(Canvas)
                 return r.mesh().vertices[size_t(i)];
             })
         .Property("meshUpdates", &CanvasRenderer::meshUpdates);
+
+    lua::Class<RectMask2D, Component>(L, "Engine.RectMask2D")
+        .Field("softness", &RectMask2D::softness)
+        .Property("canvasRect", &RectMask2D::canvasRect)
+        .Property("clippableCount", [](const RectMask2D& m) { return int(m.clippables().size()); });
 }

@@ -97,3 +97,11 @@ TEST(Material, SetsAreLoggedAndDestroyStopsCounting)
     other->SetFloat("_A", 1);
     EXPECT_TRUE(world.current().empty());
 }
+
+TEST(EngineMath, ClosestPowerOfTwo)
+{
+    const std::pair<int, int> cases[] = {{-5, 1}, {0, 1}, {1, 1}, {2, 2}, {3, 4}, {5, 4}, {6, 8}, {768, 1024},
+        {767, 512}, {1170, 1024}, {1536, 2048}, {1 << 30, 1 << 30}, {0x7fffffff, 1 << 30}};
+    for (auto [v, want] : cases)
+        EXPECT_EQ(ClosestPowerOfTwo(v), want) << v;
+}
