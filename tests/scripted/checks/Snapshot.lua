@@ -10,8 +10,7 @@ local function near(a, b, what)
 end
 
 function checks.captureTheScreenAndReadAPixel()
-    -- A copying effect shader, in place of the game's asset.
-    Engine.Shader.Create("Hidden/UIEffectSnapshot", {}, { { kind = "copy" }, { kind = "copy" } })
+    -- The package's shader list gives "Hidden/UIEffectSnapshot" two copying passes.
     local R = Native.UIEffectSnapshotRequest
     local was = Engine.Render.executePixels
     Engine.Render.executePixels = true
