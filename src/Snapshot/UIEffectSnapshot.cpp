@@ -209,6 +209,8 @@ void UIEffectSnapshot::RegisterType()
     engine::ComponentType type;
     type.name = "UIEffectSnapshot";
     type.create = [] { return std::make_shared<UIEffectSnapshot>(); };
+    type.settingKeys = {"color", "raycastTarget", "uvRect", "fitToScreen", "captureOnEnable", "globalMode",
+        "captureOnce"};
     type.applySettings = [](engine::Component& c, const Json& s, const engine::SceneRefResolver&) {
         auto& snap = static_cast<UIEffectSnapshot&>(c);
         if (!s.is_object())
