@@ -1,5 +1,5 @@
 # Rendering effects: the UI blur features and their volume, the radial blur, the shader
-# clock, the grab pass and the depth stand-ins.
+# clock, the grab pass and the depth stand-ins, the UI mesh renderer.
 tessary_library(tessary_rendering
     SOURCES
         ${CMAKE_CURRENT_SOURCE_DIR}/Rendering/RendererFeature/CustomTimer.cpp
@@ -12,4 +12,5 @@ tessary_library(tessary_rendering
         ${CMAKE_CURRENT_SOURCE_DIR}/Rendering/RendererFeature/UIBlur/UIBlurSizes.cpp
         ${CMAKE_CURRENT_SOURCE_DIR}/Rendering/RendererFeature/UIBlur/UIBlurVolume.cpp
         ${CMAKE_CURRENT_SOURCE_DIR}/Rendering/RendererFeature/UIBlur/UIDualBlurRendererFeature.cpp
-    DEPS tessary_render tessary_core)
+        ${CMAKE_CURRENT_SOURCE_DIR}/Rendering/UIMeshRenderer.cpp
+    DEPS tessary_render tessary_ui tessary_core)

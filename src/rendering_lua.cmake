@@ -9,4 +9,5 @@ tessary_lua_bindings(tessary_rendering_lua
         ${CMAKE_CURRENT_SOURCE_DIR}/Rendering/RendererFeature/wrap_SmallPasses.cpp
         ${CMAKE_CURRENT_SOURCE_DIR}/Rendering/RendererFeature/UIBlur/wrap_UIBlurVolume.cpp
         ${CMAKE_CURRENT_SOURCE_DIR}/Rendering/RendererFeature/UIBlur/wrap_UIDualBlurRendererFeature.cpp
-    DEPS tessary_rendering tessary_render_lua)
+        ${CMAKE_CURRENT_SOURCE_DIR}/Rendering/wrap_UIMeshRenderer.cpp
+    DEPS tessary_rendering tessary_render_lua tessary_ui_lua)
