@@ -263,20 +263,16 @@ void UIEffectSnapshotUpdater::record(const std::shared_ptr<Request>& request)
     cb.ReleaseTemporaryRT(s_EffectId1);
     cb.ReleaseTemporaryRT(s_EffectId2);
 
-    StartCoroutine(Execute(request));
+    StartCoroutine(Execute(request, candidate));
 }
 
-engine::Routine UIEffectSnapshotUpdater::Execute(std::shared_ptr<Request> request)
+engine::Routine UIEffectSnapshotUpdater::Execute(std::shared_ptr<Request> request, TextureRef target)
 {
     co_await engine::WaitForEndOfFrame{};
     if (auto cb = request->commandBuffer)
     {
         // A texture given back since recording is not written (the pool may have lent it on).
-        bool targetHeld = false;
-        for (const auto& c : cb->commands())
-            if (c.dest.kind == engine::TargetRef::Kind::Texture)
-                targetHeld = c.dest.texture.get() != nullptr;
-        if (targetHeld)
+        if (target)
             engine::CommandBuffer::ExecuteNow(*cb);
         engine::CommandBuffer::Release(cb);
         request->commandBuffer.reset();

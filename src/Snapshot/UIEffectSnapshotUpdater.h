@@ -53,7 +53,8 @@ public:
 
 private:
     void record(const std::shared_ptr<Request>& request);
-    static engine::Routine Execute(std::shared_ptr<Request> request);
+    // `target` is the result texture as recorded: a hand-out given back since is not written.
+    static engine::Routine Execute(std::shared_ptr<Request> request, engine::TextureRef target);
 
     std::vector<std::shared_ptr<Request>> s_Requests;
     engine::Event<>::Token m_token = 0;
