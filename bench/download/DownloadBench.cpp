@@ -151,9 +151,11 @@ void BM_Download(benchmark::State& state)
                                : dm->DownloadFile(f.url, f.path, size, "", onDone, nullptr));
         const auto frame = std::chrono::nanoseconds(1000000000 / state.range(0));
         auto next = std::chrono::steady_clock::now();
-        while (!done)
+        for (;;)
         {
             engine.Step();
+            if (done) // the completion came in this frame: no wait for the next
+                break;
             next += frame;
             std::this_thread::sleep_until(next);
         }
