@@ -439,8 +439,10 @@ struct DeathLog
 
 DeathLog& Deaths()
 {
-    static DeathLog log;
-    return log;
+    // Never destroyed: a state held by a static (the script host's) closes during exit, after
+    // function-local statics made later than it are gone.
+    static DeathLog* log = new DeathLog;
+    return *log;
 }
 
 constexpr size_t kMaxDeathsKept = size_t(1) << 16; // past this, Tick walks every proxy
