@@ -21,6 +21,7 @@
 #include <new>
 #include <vector>
 
+#include "BenchSupport.h"
 #include "Rendering/Particles/HomingParticleSystem.h"
 #include "Rendering/Particles/JobParticle.h"
 #include "Rendering/Particles/JobParticleGather.h"
@@ -28,23 +29,6 @@
 #include "engine/GameObject.h"
 #include "particles/JobRunner.h"
 #include "particles/ParticleSystem.h"
-
-namespace {
-std::atomic<long> g_allocs{0};
-}
-
-void* operator new(std::size_t n)
-{
-    g_allocs.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(n ? n : 1))
-        return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t n) { return operator new(n); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -205,11 +189,11 @@ void RunFrames(benchmark::State& state, Scene& scene, int kind, Floor&& floor)
     long allocs = 0;
     for (auto _ : state)
     {
-        const long before = g_allocs.load();
+        const long before = bench_support::Allocations();
         const auto t0 = Clock::now();
         scene.eng.Step(kDt);
         const auto t1 = Clock::now();
-        allocs += g_allocs.load() - before;
+        allocs += bench_support::Allocations() - before;
         floor();
         const auto t2 = Clock::now();
         oursNs += Ns(t0, t1);
@@ -300,11 +284,11 @@ void BM_Homing(benchmark::State& state)
     long allocs = 0;
     for (auto _ : state)
     {
-        const long before = g_allocs.load();
+        const long before = bench_support::Allocations();
         const auto t0 = Clock::now();
         homing->LateUpdate();
         const auto t1 = Clock::now();
-        allocs += g_allocs.load() - before;
+        allocs += bench_support::Allocations() - before;
         SteerFloor(plain, {50, 60, 70}, 1e-6f, 0.1f, overrideVelocity);
         const auto t2 = Clock::now();
         oursNs += Ns(t0, t1);

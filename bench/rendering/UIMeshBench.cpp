@@ -20,22 +20,6 @@
 
 namespace {
 
-std::atomic<size_t> g_allocations{0};
-
-} // namespace
-
-void* operator new(size_t n)
-{
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(n ? n : 1))
-        return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, size_t) noexcept { std::free(p); }
-
-namespace {
-
 using namespace engine;
 using tessary::UIMeshRenderer;
 
@@ -163,14 +147,14 @@ void BM_UIMeshRendererLateUpdateCopy(benchmark::State& state)
         rig.r->LateUpdate();
         world.EndFrameLog();
     }
-    size_t before = g_allocations.load();
+    size_t before = bench_support::Allocations();
     for (auto _ : state)
     {
         rig.r->LateUpdate();
         world.EndFrameLog(); // as each frame closes its log
     }
     state.counters["allocationsPerCall"] =
-        double(g_allocations.load() - before) / double(std::max<int64_t>(1, state.iterations()));
+        double(bench_support::Allocations() - before) / double(std::max<int64_t>(1, state.iterations()));
 }
 BENCHMARK(BM_UIMeshRendererLateUpdateCopy);
 

@@ -18,26 +18,10 @@
 #include <new>
 #include <vector>
 
+#include "BenchSupport.h"
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
 #include "tween/Tween.h"
-
-namespace {
-std::atomic<long> g_allocs{0};
-}
-
-void* operator new(std::size_t n)
-{
-    g_allocs.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(n ? n : 1))
-        return p;
-    throw std::bad_alloc();
-}
-void* operator new[](std::size_t n) { return operator new(n); }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete[](void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
 
 namespace {
 
@@ -96,11 +80,11 @@ void BM_FloatTweens(benchmark::State& state)
     long allocs = 0;
     for (auto _ : state)
     {
-        long before = g_allocs.load();
+        long before = bench_support::Allocations();
         auto t0 = Clock::now();
         eng.Step(kDt);
         auto t1 = Clock::now();
-        allocs += g_allocs.load() - before;
+        allocs += bench_support::Allocations() - before;
         Floor(plain, kDt);
         auto t2 = Clock::now();
         tweenNs += Ns(t0, t1);
@@ -132,9 +116,9 @@ void BM_Sequences(benchmark::State& state)
     long allocs = 0;
     for (auto _ : state)
     {
-        long before = g_allocs.load();
+        long before = bench_support::Allocations();
         eng.Step(kDt);
-        allocs += g_allocs.load() - before;
+        allocs += bench_support::Allocations() - before;
     }
     state.counters["allocs_per_frame"] = double(allocs) / double(state.iterations());
     state.counters["ns_per_sequence"] = benchmark::Counter(
@@ -167,9 +151,9 @@ void BM_MakeAndKill(benchmark::State& state)
     long allocs = 0;
     for (auto _ : state)
     {
-        long before = g_allocs.load();
+        long before = bench_support::Allocations();
         frame();
-        allocs += g_allocs.load() - before;
+        allocs += bench_support::Allocations() - before;
     }
     state.counters["allocs_per_frame"] = double(allocs) / double(state.iterations());
     state.counters["ns_per_tween"] = benchmark::Counter(
@@ -190,11 +174,11 @@ void KillByTarget(benchmark::State& state, int targets)
     long allocs = 0;
     for (auto _ : state)
     {
-        long before = g_allocs.load();
+        long before = bench_support::Allocations();
         auto& target = objects[k++ % objects.size()];
         benchmark::DoNotOptimize(Tweens::Kill(target.get()));
         Tweens::Property(target, kLayer, 0, to, 1);
-        allocs += g_allocs.load() - before;
+        allocs += bench_support::Allocations() - before;
     }
     state.counters["allocs_per_kill"] = double(allocs) / double(state.iterations());
 }

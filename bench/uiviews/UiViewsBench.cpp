@@ -17,22 +17,6 @@
 
 namespace {
 
-std::atomic<size_t> g_allocations{0};
-
-} // namespace
-
-void* operator new(size_t n)
-{
-    g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (void* p = std::malloc(n ? n : 1))
-        return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, size_t) noexcept { std::free(p); }
-
-namespace {
-
 using namespace engine;
 constexpr int kAxes = 64;
 
@@ -82,7 +66,7 @@ void BM_RadarMeshFill64(benchmark::State& state)
     RadarRig rig;
     VertexBuilder vb;
     rig.view->PopulateMesh(vb); // the first rebuild grows the lists
-    const size_t before = g_allocations.load();
+    const size_t before = bench_support::Allocations();
     const double ns = bench_support::NsPerCall(state, [&] {
         rig.view->PopulateMesh(vb);
         benchmark::DoNotOptimize(vb.mesh().vertices.data());
@@ -90,7 +74,7 @@ void BM_RadarMeshFill64(benchmark::State& state)
     state.counters["ns"] = ns;
     state.counters["vertices"] = double(vb.currentVertCount());
     state.counters["allocationsPerRebuild"] =
-        double(g_allocations.load() - before) / double(std::max<int64_t>(1, state.iterations()));
+        double(bench_support::Allocations() - before) / double(std::max<int64_t>(1, state.iterations()));
 }
 BENCHMARK(BM_RadarMeshFill64);
 
@@ -100,7 +84,7 @@ void BM_RadarGraphicRebuild64(benchmark::State& state)
     auto cr = rig.view->gameObject()->GetComponent<CanvasRenderer>();
     rig.view->SetVerticesDirty();
     rig.view->Rebuild();
-    const size_t before = g_allocations.load();
+    const size_t before = bench_support::Allocations();
     const double ns = bench_support::NsPerCall(state, [&] {
         rig.view->SetVerticesDirty();
         rig.view->Rebuild();
@@ -108,7 +92,7 @@ void BM_RadarGraphicRebuild64(benchmark::State& state)
     });
     state.counters["ns"] = ns;
     state.counters["allocationsPerRebuild"] =
-        double(g_allocations.load() - before) / double(std::max<int64_t>(1, state.iterations()));
+        double(bench_support::Allocations() - before) / double(std::max<int64_t>(1, state.iterations()));
 }
 BENCHMARK(BM_RadarGraphicRebuild64);
 

@@ -1,0 +1,26 @@
+// Replaces the global operator new/delete of a benchmark binary that counts its allocations
+// (tessary_bench ... COUNT_ALLOCATIONS): steady-state frames should make none.
+#include <atomic>
+#include <cstdlib>
+#include <new>
+
+#include "BenchSupport.h"
+
+namespace {
+std::atomic<long> g_allocations{0};
+}
+
+long bench_support::Allocations() { return g_allocations.load(std::memory_order_relaxed); }
+
+void* operator new(std::size_t n)
+{
+    g_allocations.fetch_add(1, std::memory_order_relaxed);
+    if (void* p = std::malloc(n ? n : 1))
+        return p;
+    throw std::bad_alloc();
+}
+void* operator new[](std::size_t n) { return operator new(n); }
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
