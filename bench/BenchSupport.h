@@ -17,7 +17,4 @@ double NsPerCall(benchmark::State& state, F&& body)
     return state.iterations() ? ns.count() / double(state.iterations()) : 0.0;
 }
 
-// Heap allocations made so far; only in binaries built with COUNT_ALLOCATIONS.
-long Allocations();
-
 } // namespace bench_support

@@ -2,7 +2,7 @@
 #
 #   tessary_library(name SOURCES a.cpp ... [DEPS lib ...] [PRIVATE_DEPS lib ...])
 #   tessary_test(name SOURCES a.cpp ... [DEPS lib ...] [LABELS tsan ...])
-#   tessary_bench(name SOURCES a.cpp ... [DEPS lib ...] [COUNT_ALLOCATIONS])
+#   tessary_bench(name SOURCES a.cpp ... [DEPS lib ...])
 #   tessary_fuzz(name SOURCES a.cpp ... [DEPS lib ...])
 #   tessary_add_subdirectories(dir)   adds every direct subfolder holding a CMakeLists.txt
 
@@ -47,11 +47,8 @@ function(tessary_test name)
 endfunction()
 
 function(tessary_bench name)
-    cmake_parse_arguments(A "COUNT_ALLOCATIONS" "" "SOURCES;DEPS" ${ARGN})
+    cmake_parse_arguments(A "" "" "SOURCES;DEPS" ${ARGN})
     add_executable(${name} ${A_SOURCES})
-    if(A_COUNT_ALLOCATIONS) # bench_support::Allocations()
-        target_sources(${name} PRIVATE ${PROJECT_SOURCE_DIR}/bench/AllocationCounter.cpp)
-    endif()
     # bench/ for BenchSupport.h, tests/ for the temporary folders of common/TestSupport.h.
     target_include_directories(${name}
         PRIVATE ${PROJECT_SOURCE_DIR}/bench ${PROJECT_SOURCE_DIR}/tests)

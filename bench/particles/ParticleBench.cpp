@@ -21,7 +21,7 @@
 #include <new>
 #include <vector>
 
-#include "BenchSupport.h"
+#include "AllocationCounter.h"
 #include "Rendering/Particles/HomingParticleSystem.h"
 #include "Rendering/Particles/JobParticle.h"
 #include "Rendering/Particles/JobParticleGather.h"

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <new>
 
+#include "AllocationCounter.h"
 #include "BenchSupport.h"
 #include "Rendering/RendererFeature/CustomTimer.h"
 #include "Rendering/RendererFeature/Grab.h"

@@ -18,7 +18,7 @@
 #include <new>
 #include <vector>
 
-#include "BenchSupport.h"
+#include "AllocationCounter.h"
 #include "engine/Engine.h"
 #include "engine/GameObject.h"
 #include "tween/Tween.h"

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <new>
 
+#include "AllocationCounter.h"
 #include "BenchSupport.h"
 #include "Framework/UI/UIRadarDrawView.h"
 #include "engine/Engine.h"
