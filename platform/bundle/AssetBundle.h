@@ -79,6 +79,10 @@ public:
     // The name stored in the bundle (also Object::name()).
     const std::string& bundleName() const { return m_index.name; }
     bool Contains(std::string_view assetName) const;
+    // The table of contents and the data its offsets point into; both stay valid as long as
+    // this object does, unloaded or not.
+    const BundleIndex& index() const { return m_index; }
+    std::string_view data() const { return *m_data; }
     std::vector<std::string> GetAllAssetNames() const;
 
     // The asset stored under `assetName` when it is of `type`, else null. Names match

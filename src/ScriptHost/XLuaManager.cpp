@@ -18,41 +18,72 @@ namespace {
 
 constexpr std::string_view kScriptBase = XLuaManager::LUA_SCRIPT_PATH_BASE;
 
-struct Candidates
+// A script name split as the candidates use it (see the header).
+struct ScriptName
 {
-    std::string paths[3];
+    std::string_view name;
+    std::string_view relative; // behind the base and its separator
+    bool holdsBase = false;    // the name holds the base: the script candidates are the name
+    bool addLua = false;       // ".lua" goes behind the name
 };
 
-// The loader's three candidates for a script name (see the header).
-Candidates CandidatesOf(const std::string& filename, bool is32CPU)
+ScriptName SplitScriptName(std::string_view filename)
 {
-    std::string script;
-    std::string relative;
+    ScriptName n;
+    n.name = filename;
     size_t i = filename.find(kScriptBase);
-    if (i != std::string::npos)
+    if (i != std::string_view::npos)
     {
         // The separator behind the base is skipped along with it.
         size_t start = i + kScriptBase.size() + 1;
         if (start > filename.size())
             throw std::out_of_range("XLuaManager: no script name behind '" + std::string(kScriptBase) +
-                "' in '" + filename + "'");
-        script = filename;
-        relative = filename.substr(start);
+                "' in '" + std::string(filename) + "'");
+        n.holdsBase = true;
+        n.relative = filename.substr(start);
+    }
+    else
+        n.relative = filename;
+    // Base + "/" never ends in "lua" by itself, so the name alone decides.
+    n.addLua = !filename.ends_with("lua");
+    return n;
+}
+
+// Candidate `k` (0: bytecode, 1: script + ".bytes", 2: script) of `n`, written into `out`.
+void BuildCandidate(const ScriptName& n, int k, bool is32CPU, std::string& out)
+{
+    out.clear();
+    if (k == 0)
+    {
+        out.append(XLuaManager::LUA_JIT_PATH);
+        out.append(is32CPU ? "/32/" : "/64/");
+        out.append(n.relative);
     }
     else
     {
-        relative = filename;
-        script = std::string(kScriptBase) + "/" + filename;
+        if (!n.holdsBase)
+        {
+            out.append(kScriptBase);
+            out.push_back('/');
+        }
+        out.append(n.name);
     }
-    std::string bytecode =
-        std::string(XLuaManager::LUA_JIT_PATH) + (is32CPU ? "/32/" : "/64/") + relative;
-    if (!script.ends_with("lua"))
-    {
-        script += ".lua";
-        bytecode += ".lua";
-    }
-    return {{bytecode + ".bytes", script + ".bytes", script}};
+    if (n.addLua)
+        out.append(".lua");
+    if (k != 2)
+        out.append(".bytes");
 }
+
+// A buffer kept between calls and taken for the length of one: a call nested in another
+// (a script run from a log hook) finds it empty and grows its own.
+std::string Take(std::string& kept)
+{
+    std::string out = std::move(kept);
+    kept.clear();
+    return out;
+}
+
+std::string s_chunkName; // the loader's "@" + module path
 
 // Instance keys that name engine objects are pushed as their own class, so scripts see the
 // members of the most derived bound type.
@@ -78,27 +109,33 @@ int CustomLoaderEntry(lua_State* L)
     auto* host = static_cast<XLuaManager*>(lua_touserdata(L, lua_upvalueindex(1)));
     // Lua errors are raised only after every C++ object of this frame is gone.
     {
-        std::string name = luaL_checkstring(L, 1);
-        const std::string required = name;
+        // The name as a C string: it ends at an embedded NUL.
+        const char* required = luaL_checkstring(L, 1);
         std::string failure;
         try
         {
-            for (char& ch : name)
-                if (ch == '.')
-                    ch = '/';
+            std::string chunk = Take(s_chunkName);
+            chunk.assign("@").append(required);
+            for (size_t i = 1; i < chunk.size(); ++i)
+                if (chunk[i] == '.')
+                    chunk[i] = '/';
+            const std::string_view name = std::string_view(chunk).substr(1);
             std::optional<std::string_view> bytes = host->findScript(name);
             if (!bytes)
             {
-                std::string tried = "\n\tno field package.preload['" + required + "']";
-                for (const std::string& path : host->candidatePaths(name))
+                std::string tried = "\n\tno field package.preload['" + std::string(required) + "']";
+                for (const std::string& path : host->candidatePaths(std::string(name)))
                     tried += "\n\tno file '" + path + "'";
                 lua_pushlstring(L, tried.data(), tried.size());
+                s_chunkName = std::move(chunk);
                 return 1;
             }
-            std::string chunk = "@" + name;
             if (luaL_loadbuffer(L, bytes->data(), bytes->size(), chunk.c_str()) == 0)
+            {
+                s_chunkName = std::move(chunk);
                 return 1;
-            failure = "error loading module '" + name + "':\n\t" + lua_tostring(L, -1);
+            }
+            failure = "error loading module '" + std::string(name) + "':\n\t" + lua_tostring(L, -1);
             lua_pop(L, 1);
         }
         catch (const std::exception& e)
@@ -216,8 +253,11 @@ std::vector<std::string> XLuaManager::candidatePaths(const std::string& filename
 
 std::vector<std::string> XLuaManager::CandidatePaths(const std::string& filename, bool is32CPU)
 {
-    Candidates c = CandidatesOf(filename, is32CPU);
-    return {c.paths[0], c.paths[1], c.paths[2]};
+    const ScriptName n = SplitScriptName(filename);
+    std::vector<std::string> paths(3);
+    for (int k = 0; k < 3; ++k)
+        BuildCandidate(n, k, is32CPU, paths[size_t(k)]);
+    return paths;
 }
 
 std::optional<std::string> XLuaManager::getLuaScriptByte(const std::string& filename)
@@ -227,14 +267,19 @@ std::optional<std::string> XLuaManager::getLuaScriptByte(const std::string& file
     return std::nullopt;
 }
 
-std::optional<std::string_view> XLuaManager::findScript(const std::string& filename)
+std::optional<std::string_view> XLuaManager::findScript(std::string_view filename)
 {
-    Candidates c = CandidatesOf(filename, is32CPU);
-    auto& bundles = *AssetBundleManager::Instance();
-    for (const std::string& path : c.paths)
-        if (auto bytes = bundles.FindLuaScriptBytes(path))
-            return bytes;
-    return std::nullopt;
+    const ScriptName n = SplitScriptName(filename);
+    auto bundles = AssetBundleManager::Instance();
+    std::string path = Take(pathScratch);
+    std::optional<std::string_view> found;
+    for (int k = 0; k < 3 && !found; ++k)
+    {
+        BuildCandidate(n, k, is32CPU, path);
+        found = bundles->FindLuaScriptBytes(path);
+    }
+    pathScratch = std::move(path);
+    return found;
 }
 
 std::optional<std::string> XLuaManager::customLoader(std::string& filename)

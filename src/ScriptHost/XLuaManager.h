@@ -77,7 +77,7 @@ public:
     std::optional<std::string> getLuaScriptByte(const std::string& filename);
     // The same as a view into the script bundle's bytes (see
     // AssetBundleManager::FindLuaScriptBytes); what `require` loads from.
-    std::optional<std::string_view> findScript(const std::string& filename);
+    std::optional<std::string_view> findScript(std::string_view filename);
     // `require`'s lookup: dots become slashes, written back into `filename` (the chunk name).
     std::optional<std::string> customLoader(std::string& filename);
     // The three candidates of `filename`, in the order they are asked for (for this process,
@@ -156,6 +156,7 @@ private:
     bool hasLoadEnv = false;
     bool hasLoadMain = false;
     bool is32CPU = false;
+    std::string pathScratch; // the candidate being asked for
     // States whose entry script failed: kept open for whatever still refers into them.
     std::vector<std::unique_ptr<lua::State>> retiredEnvs;
 

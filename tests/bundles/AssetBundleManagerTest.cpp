@@ -141,13 +141,65 @@ TEST_F(Manager, ABundleUnloadedBehindItsBackIsLoadedAgain)
 {
     Pack();
     auto manager = AssetBundleManager::Instance();
-    ASSERT_TRUE(manager->LoadLuaScriptBytes("Assets/LuaJit/64/Main.lua.bytes"));
+    const std::string main = "Assets/LuaJit/64/Main.lua.bytes";
+    ASSERT_TRUE(manager->LoadLuaScriptBytes(main));
     auto first = AssetBundle::GetAllLoadedAssetBundles().at(0);
+    // An update lands a new copy; the scripts then unload the old bundle: the lookup serves
+    // the new bytes, not the old bundle's.
+    bundletest::WriteFile(scripts / "Main.lua", "return 'patched'");
+    pack::PackScripts(scripts, localDir, {false, true});
     first->Unload(false);
-    ASSERT_TRUE(manager->LoadLuaScriptBytes("Assets/LuaJit/64/Main.lua.bytes"));
+    auto bytes = manager->FindLuaScriptBytes(main);
+    ASSERT_TRUE(bytes);
+    EXPECT_EQ(RunChunk(std::string(*bytes), "Main"), "patched");
     auto second = AssetBundle::GetAllLoadedAssetBundles().at(0);
     EXPECT_NE(first, second);
     EXPECT_EQ(manager->loadedBundleCount(), 1u);
+
+    // The same after Dispose, and for a bundle the engine destroyed.
+    bundletest::WriteFile(scripts / "Main.lua", "return 'patched again'");
+    pack::PackScripts(scripts, localDir, {false, true});
+    manager->Dispose();
+    EXPECT_EQ(RunChunk(*manager->LoadLuaScriptBytes(main), "Main"), "patched again");
+    bundletest::WriteFile(scripts / "Main.lua", "return 'third'");
+    pack::PackScripts(scripts, localDir, {false, true});
+    Object::DestroyImmediate(AssetBundle::GetAllLoadedAssetBundles().at(0));
+    EXPECT_EQ(RunChunk(*manager->LoadLuaScriptBytes(main), "Main"), "third");
+    EXPECT_EQ(manager->loadedBundleCount(), 1u);
+}
+
+TEST_F(Manager, LookupsLowerCaseThePathAndMatchStoredNamesAsTheyAre)
+{
+    // "modules/" + 'ä' picks bundle 8 by its UTF-16 unit (U+00E4 = 228), not by a UTF-8 byte.
+    using bundletest::Asset;
+    bundletest::WriteBundleFile(packageDir / "lj64_core.data", "lj64_core.data",
+        {{"assets/luajit/64/main.lua.bytes", AssetKind::Text, "main"},
+            {"Assets/LuaJit/64/Upper.lua.bytes", AssetKind::Text, "upper"},
+            {"assets/luajit/64/\xc3\xa4pfel.lua.bytes", AssetKind::Text, "apfel"},
+            {"assets/luajit/64/pic.lua.bytes", AssetKind::Texture, bundletest::MakePng(1, 1)}});
+    bundletest::WriteBundleFile(packageDir / "lj64_8.data", "lj64_8.data",
+        {{"assets/luajit/64/modules/\xc3\xa4x.lua.bytes", AssetKind::Text, "ax"},
+            {"assets/luajit/64/modules/battle/unit.lua.bytes", AssetKind::Text, "unit"}});
+    struct Case
+    {
+        std::string path;
+        std::optional<std::string> bytes;
+    };
+    const std::vector<Case> cases = {
+        {"Assets/LuaJit/64/Main.lua.bytes", "main"},
+        {"ASSETS/LUAJIT/64/MAIN.LUA.BYTES", "main"},
+        {"Assets/LuaJit/64/Upper.lua.bytes", std::nullopt}, // a stored capital never matches
+        {"assets/luajit/64/upper.lua.bytes", std::nullopt},
+        {"Assets/LuaJit/64/\xc3\x84pfel.lua.bytes", "apfel"}, // 'Ä' lower-cased
+        {"Assets/LuaJit/64/pic.lua.bytes", std::nullopt},       // not a text asset
+        {"Assets/LuaJit/64/none.lua.bytes", std::nullopt},
+        {"Assets/LuaJit/64/Modules/\xc3\x84x.lua.bytes", "ax"},
+        {"Assets/LuaJit/64/Modules/Battle/Unit.lua.bytes", "unit"},
+    };
+    auto manager = AssetBundleManager::Instance();
+    for (const Case& c : cases)
+        EXPECT_EQ(manager->LoadLuaScriptBytes(c.path), c.bytes) << c.path;
+    EXPECT_EQ(manager->loadedBundleCount(), 2u);
 }
 
 TEST_F(Manager, EditorModeReadsFilesAndTouchesNoBundle)

@@ -43,38 +43,56 @@ std::optional<std::string> AssetBundleManager::LoadLuaScriptBytes(const std::str
     return std::nullopt;
 }
 
-std::optional<std::string_view> AssetBundleManager::FindLuaScriptBytes(const std::string& path)
+std::optional<std::string_view> AssetBundleManager::FindLuaScriptBytes(std::string_view path)
 {
     if (editorMode)
     {
         std::error_code ec;
         if (!std::filesystem::is_regular_file(path, ec))
             return std::nullopt;
-        editorBytes = ReadWholeFile(path);
+        editorBytes = ReadWholeFile(std::string(path));
         return std::string_view(editorBytes);
     }
 
-    std::string name = UnityIOExtensionBundles::GetLuaBundleName(
-        is32CPU ? Const::LuaJit32BundlePrefix : Const::LuaJit64BundlePrefix, path);
-    auto it = luaBundles.find(name);
-    if (it == luaBundles.end() || !engine::Alive(it->second))
+    // Taken, not borrowed: a lookup nested in this one (a log hook running a script) gets
+    // a buffer of its own.
+    std::string lower = std::move(lowerScratch);
+    const int slot = UnityIOExtensionBundles::LowerCaseLuaPath(path, lower);
+    ScriptBundle& held = luaBundles[is32CPU ? 1 : 0][size_t(slot)];
+    if (!engine::Alive(held.bundle))
     {
+        held = {};
+        std::string name = UnityIOExtensionBundles::LuaBundleName(
+            is32CPU ? Const::LuaJit32BundlePrefix : Const::LuaJit64BundlePrefix, slot);
         AssetBundlePtr bundle = UnityIOExtensionBundles::LoadAssetBundle(name);
         if (!engine::Alive(bundle))
-        {
-            if (it != luaBundles.end())
-                luaBundles.erase(it);
             throw std::runtime_error("AssetBundleManager: cannot load the script bundle '" +
-                                     name + "' for '" + path + "'");
-        }
-        it = luaBundles.insert_or_assign(name, std::move(bundle)).first;
+                                     name + "' for '" + std::string(path) + "'");
+        ScriptBundle loaded;
+        const std::string_view data = bundle->data();
+        for (const engine::BundleEntry& e : bundle->index().entries)
+            if (e.kind == engine::AssetKind::Text)
+                loaded.scripts.emplace(e.name, data.substr(e.offset, e.size));
+        loaded.bundle = std::move(bundle);
+        held = std::move(loaded);
     }
 
-    // The asset stays cached in the bundle, so its view into the bundle's bytes stays valid.
-    auto asset = it->second->LoadAsset<engine::TextAsset>(LowerCasePath(path));
-    if (!asset)
-        return std::nullopt;
-    return asset->bytes();
+    // Stored names are matched as given: a lower-cased path finds only lower-case names.
+    std::optional<std::string_view> found;
+    if (!held.bundle->isUnloaded())
+        if (auto it = held.scripts.find(lower); it != held.scripts.end())
+            found = it->second;
+    lowerScratch = std::move(lower);
+    return found;
+}
+
+size_t AssetBundleManager::loadedBundleCount() const
+{
+    size_t n = 0;
+    for (const auto& bySlot : luaBundles)
+        for (const ScriptBundle& held : bySlot)
+            n += held.bundle != nullptr;
+    return n;
 }
 
 std::shared_ptr<engine::Object> AssetBundleManager::LoadAsset(
@@ -101,19 +119,20 @@ void AssetBundleManager::UnloadAssetByPath(const std::string& assetPath)
 void AssetBundleManager::Dispose()
 {
     auto bundles = std::move(luaBundles);
-    luaBundles.clear();
-    for (auto& [name, bundle] : bundles)
-    {
-        try
+    luaBundles = {};
+    for (auto& bySlot : bundles)
+        for (ScriptBundle& held : bySlot)
         {
-            if (bundle)
-                bundle->Unload(true);
+            try
+            {
+                if (held.bundle)
+                    held.bundle->Unload(true);
+            }
+            catch (...)
+            {
+                // One bundle that fails to unload must not keep the others loaded.
+            }
         }
-        catch (...)
-        {
-            // One bundle that fails to unload must not keep the others loaded.
-        }
-    }
     loadAssetCallback = nullptr;
     unloadAssetCallback = nullptr;
     unloadAssetByPathCallback = nullptr;

@@ -6,6 +6,7 @@
 // to bundle mode in onInit. Every script bundle it loads is kept, and reused for every
 // later script of that bundle, until Dispose unloads them (with their objects). Main
 // thread only.
+#include <array>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -33,9 +34,17 @@ public:
     bool editorMode = true;
 
 private:
+    // A script bundle as the loader holds it: indexed once when loaded, each text asset by its
+    // stored name to a view into the bundle's data (which `bundle` keeps).
+    struct ScriptBundle
+    {
+        AssetBundlePtr bundle;
+        std::unordered_map<std::string_view, std::string_view> scripts;
+    };
     std::string editorBytes; // the last file FindLuaScriptBytes read in editor mode
-    // Script bundle name to the bundle loaded for it; owned, unloaded by Dispose.
-    std::unordered_map<std::string, AssetBundlePtr> luaBundles;
+    // By [is32CPU][UnityIOExtensionBundles::LuaBundleSlot]; owned, unloaded by Dispose.
+    std::array<std::array<ScriptBundle, UnityIOExtensionBundles::kLuaCoreBundle + 1>, 2> luaBundles;
+    std::string lowerScratch; // the lower-cased path of the lookup under way
 
 public:
     // The process has 4-byte pointers: script bundles are "lj32_*" rather than "lj64_*".
@@ -50,9 +59,9 @@ public:
     // kept, so the next request tries again), and std::out_of_range as GetLuaBundleName.
     // In editor mode: the file's bytes, or nullopt when there is no file; read errors throw.
     std::optional<std::string> LoadLuaScriptBytes(const std::string& path);
-    // The same as a view into the loaded bundle's bytes (no copy), valid until the bundle or
-    // the asset is unloaded, or until the next call in editor mode.
-    std::optional<std::string_view> FindLuaScriptBytes(const std::string& path);
+    // The same as a view into the loaded bundle's bytes (no copy), valid until the next call
+    // or Dispose.
+    std::optional<std::string_view> FindLuaScriptBytes(std::string_view path);
 
     // The hooks: each calls the installed callback; without one LoadAsset gives null and
     // the others do nothing.
@@ -68,7 +77,7 @@ public:
     void Dispose() override;
 
     // Script bundles held now (tests, diagnostics).
-    size_t loadedBundleCount() const { return luaBundles.size(); }
+    size_t loadedBundleCount() const;
 
 protected:
     void onInit() override;

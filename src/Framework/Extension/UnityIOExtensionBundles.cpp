@@ -392,31 +392,80 @@ std::string LowerCasePath(std::string_view utf8)
     return out;
 }
 
-std::string UnityIOExtensionBundles::GetLuaBundleName(std::string_view prefix,
-                                                      std::string_view path)
+namespace {
+
+[[noreturn]] void NoDigitBehindModules(std::string_view path)
+{
+    throw std::out_of_range("GetLuaBundleName: no character 8 places after \"modules\" in '" +
+                            std::string(path) + "'");
+}
+
+// The rule over an ASCII path already lower-cased.
+int SlotOfLowerAscii(std::string_view lower, std::string_view path)
+{
+    size_t at = lower.find("modules");
+    if (at == std::string_view::npos || at == 0)
+        return UnityIOExtensionBundles::kLuaCoreBundle;
+    size_t pick = at + 8; // past "modules" and the separator behind it
+    if (pick >= lower.size())
+        NoDigitBehindModules(path);
+    return (unsigned char)(lower[pick]) % 10;
+}
+
+void LowerAsciiInto(std::string_view path, std::string& out)
+{
+    out.resize(path.size());
+    for (size_t i = 0; i < path.size(); ++i)
+    {
+        char c = path[i];
+        out[i] = c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
+    }
+}
+
+} // namespace
+
+int UnityIOExtensionBundles::LuaBundleSlot(std::string_view path)
 {
     if (IsAscii(path)) // the common case: the same answer without the UTF-16 round trip
     {
-        std::string lower = LowerCasePath(path);
-        size_t at = lower.find("modules");
-        if (at == std::string::npos || at == 0)
-            return std::string(prefix) + "_core.data";
-        size_t pick = at + 8;
-        if (pick >= lower.size())
-            throw std::out_of_range("GetLuaBundleName: no character 8 places after \"modules\" in '" +
-                                    std::string(path) + "'");
-        return std::string(prefix) + "_" + char('0' + (unsigned char)(lower[pick]) % 10) + ".data";
+        std::string lower;
+        LowerAsciiInto(path, lower);
+        return SlotOfLowerAscii(lower, path);
     }
     static constexpr std::u16string_view kModules = u"modules";
     std::u16string lower = LowerCaseUtf16(path);
     size_t at = lower.find(kModules);
     if (at == std::u16string::npos || at == 0)
-        return std::string(prefix) + "_core.data";
-    size_t pick = at + 8; // past "modules" and the separator behind it
+        return kLuaCoreBundle;
+    size_t pick = at + 8;
     if (pick >= lower.size())
-        throw std::out_of_range("GetLuaBundleName: no character 8 places after \"modules\" in '" +
-                                std::string(path) + "'");
-    return std::string(prefix) + "_" + char('0' + lower[pick] % 10) + ".data";
+        NoDigitBehindModules(path);
+    return lower[pick] % 10;
+}
+
+std::string UnityIOExtensionBundles::LuaBundleName(std::string_view prefix, int slot)
+{
+    if (slot == kLuaCoreBundle)
+        return std::string(prefix) + "_core.data";
+    return std::string(prefix) + "_" + char('0' + slot) + ".data";
+}
+
+std::string UnityIOExtensionBundles::GetLuaBundleName(std::string_view prefix,
+                                                      std::string_view path)
+{
+    return LuaBundleName(prefix, LuaBundleSlot(path));
+}
+
+int UnityIOExtensionBundles::LowerCaseLuaPath(std::string_view path, std::string& lower)
+{
+    if (IsAscii(path))
+    {
+        LowerAsciiInto(path, lower);
+        return SlotOfLowerAscii(lower, path);
+    }
+    int slot = LuaBundleSlot(path);
+    lower = LowerCasePath(path);
+    return slot;
 }
 
 } // namespace tessary

@@ -119,6 +119,14 @@ struct UnityIOExtensionBundles
     // the lower-cased path, modulo 10. Throws std::out_of_range when "modules" (not at the
     // start) has fewer than two characters behind it.
     static std::string GetLuaBundleName(std::string_view prefix, std::string_view path);
+    // The same choice without building the name: the digit (0-9), or kLuaCoreBundle for
+    // prefix + "_core.data". Throws as GetLuaBundleName.
+    static constexpr int kLuaCoreBundle = 10;
+    static int LuaBundleSlot(std::string_view path);
+    static std::string LuaBundleName(std::string_view prefix, int slot);
+    // The loader's one pass over a script path: LowerCasePath(path) into `lower` (its room
+    // reused) and LuaBundleSlot(path), computed from the same lower-cased text.
+    static int LowerCaseLuaPath(std::string_view path, std::string& lower);
 };
 
 // The framework's lower-casing of script and asset paths: UTF-8 in, each code point mapped
