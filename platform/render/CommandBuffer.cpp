@@ -1,5 +1,6 @@
 #include "render/CommandBuffer.h"
 
+#include <atomic>
 #include <stdexcept>
 
 #include "render/Material.h"
@@ -8,6 +9,18 @@
 #include "render/Shader.h"
 
 namespace engine {
+
+namespace {
+
+// Rounds of kept lists, unique in the process (a buffer's address can be re-used).
+std::atomic<uint64_t> g_keptRounds{0};
+
+uint64_t NewKeptRound()
+{
+    return g_keptRounds.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+
+} // namespace
 
 RenderTargetIdentifier RenderTargetIdentifier::Temporary(int propertyId)
 {
@@ -62,7 +75,7 @@ TargetRef RenderTargetIdentifier::ref() const
     return r;
 }
 
-CommandBuffer::CommandBuffer(std::string name)
+CommandBuffer::CommandBuffer(std::string name) : m_keptStamp(NewKeptRound())
 {
     set_name(name);
     m_commands.reserve(16);
@@ -124,57 +137,87 @@ void CommandBuffer::ExecuteNow(CommandBuffer& buffer)
     context.ExecuteCommandBuffer(buffer);
 }
 
-CommandBuffer::Target::Target(const RenderTargetIdentifier& t)
-    : kind(t.kind), id(t.id)
+CommandBuffer::Target::Target(const RenderTargetIdentifier& t) : kind(t.kind)
 {
-    if (kind == TargetRef::Kind::Temporary)
-        logId = id;
-    else if (kind == TargetRef::Kind::Texture && t.texture.texture)
+    if (kind == TargetRef::Kind::Texture)
     {
         texture = t.texture.texture.get();
-        generation = t.texture.generation;
-        logId = texture->GetInstanceID();
+        tag = t.texture.generation;
     }
+    else
+        tag = uint32_t(t.id);
 }
 
 RenderTexture* CommandBuffer::Target::live() const
 {
-    return texture && texture->IsAlive() && texture->generation() == generation ? texture : nullptr;
+    return texture && texture->IsAlive() && texture->generation() == tag ? texture : nullptr;
 }
 
 template <class T>
-void CommandBuffer::keep(const std::shared_ptr<T>& owner)
+uint16_t CommandBuffer::keep(const std::shared_ptr<T>& owner)
 {
-    const Object* raw = owner.get();
+    T* raw = owner.get();
     if (!raw)
-        return;
-    // Buffers name the same few textures and materials over and over: look back a little.
-    const size_t n = m_kept.size();
-    for (size_t i = n; i > 0 && n - i < 8; --i)
-        if (m_kept[i - 1].get() == raw)
-            return;
-    m_kept.push_back(owner);
+        return kNotKept;
+    // Kept already in this round: the object says where. Another buffer may have marked it
+    // since; it is then kept once more, which is harmless.
+    KeptMark& mark = raw->m_kept;
+    if (mark.stamp != m_keptStamp)
+    {
+        mark.stamp = m_keptStamp;
+        mark.index = uint32_t(m_kept.size());
+        m_kept.push_back(owner);
+    }
+    return mark.index < kNotKept ? uint16_t(mark.index) : kNotKept;
 }
 
-CommandBuffer::Target CommandBuffer::target(const RenderTargetIdentifier& t)
+void CommandBuffer::setSource(Command& c, const RenderTargetIdentifier& t)
 {
+    c.sourceKind = t.kind;
     if (t.kind == TargetRef::Kind::Texture)
-        keep(t.texture.texture);
-    return Target(t);
+    {
+        c.sourceKept = keep(t.texture.texture);
+        c.sourceTexture = t.texture.texture.get();
+        c.sourceTag = t.texture.generation;
+    }
+    else
+    {
+        c.sourceKept = kNotKept;
+        c.sourceTexture = nullptr;
+        c.sourceTag = uint32_t(t.id);
+    }
+}
+
+void CommandBuffer::setDest(Command& c, const RenderTargetIdentifier& t)
+{
+    c.destKind = t.kind;
+    if (t.kind == TargetRef::Kind::Texture)
+    {
+        c.destKept = keep(t.texture.texture);
+        c.destTexture = t.texture.texture.get();
+        c.destTag = t.texture.generation;
+    }
+    else
+    {
+        c.destKept = kNotKept;
+        c.destTexture = nullptr;
+        c.destTag = uint32_t(t.id);
+    }
 }
 
 CommandBuffer::Command& CommandBuffer::add(RenderCommandKind kind)
 {
     auto& c = m_commands.emplace_back();
     c.kind = kind;
-    c.material = nullptr;
-    c.materialId = 0;
+    c.sourceKind = c.destKind = TargetRef::Kind::None;
+    c.modes = 0; // point filter, the default HDR format
+    c.sourceKept = c.destKept = kNotKept;
     c.pass = -1;
     c.property = 0;
+    c.sourceTag = c.destTag = 0;
+    c.sourceTexture = c.destTexture = nullptr;
+    c.material = nullptr;
     c.value = {};
-    c.width = c.height = c.depth = 0;
-    c.filter = FilterMode::Point;
-    c.format = RenderTextureFormat::DefaultHDR;
     return c;
 }
 
@@ -186,11 +229,8 @@ void CommandBuffer::GetTemporaryRT(
             std::to_string(height) + " is outside 1 to " + std::to_string(kMaxTextureSize));
     auto& c = add(RenderCommandKind::GetTemporary);
     c.property = id;
-    c.width = width;
-    c.height = height;
-    c.depth = depthBufferBits;
-    c.filter = filter;
-    c.format = format;
+    c.size = {width, height, depthBufferBits};
+    c.modes = uint8_t((int(filter) & 3) | (int(format) & 7) << 2);
 }
 
 void CommandBuffer::ReleaseTemporaryRT(int id)
@@ -201,21 +241,20 @@ void CommandBuffer::ReleaseTemporaryRT(int id)
 void CommandBuffer::Blit(const RenderTargetIdentifier& source, const RenderTargetIdentifier& dest)
 {
     auto& c = add(RenderCommandKind::Blit);
-    c.source = target(source);
-    c.dest = target(dest);
+    setSource(c, source);
+    setDest(c, dest);
 }
 
 void CommandBuffer::Blit(const RenderTargetIdentifier& source, const RenderTargetIdentifier& dest,
     const std::shared_ptr<Material>& material, int pass)
 {
     auto& c = add(RenderCommandKind::Blit);
-    c.source = target(source);
-    c.dest = target(dest);
+    setSource(c, source);
+    setDest(c, dest);
     if (material)
     {
         keep(material);
         c.material = material.get();
-        c.materialId = material->GetInstanceID();
     }
     c.pass = pass;
 }
@@ -223,14 +262,14 @@ void CommandBuffer::Blit(const RenderTargetIdentifier& source, const RenderTarge
 void CommandBuffer::CopyScreen(const RenderTargetIdentifier& dest)
 {
     auto& c = add(RenderCommandKind::CopyScreen);
-    c.source = Target(RenderTargetIdentifier::ScreenImage());
-    c.dest = target(dest);
+    c.sourceKind = TargetRef::Kind::ScreenImage;
+    setDest(c, dest);
 }
 
 void CommandBuffer::SetRenderTarget(const RenderTargetIdentifier& target)
 {
     auto& c = add(RenderCommandKind::SetRenderTarget);
-    c.dest = this->target(target);
+    setDest(c, target);
 }
 
 void CommandBuffer::ClearRenderTarget(bool clearDepth, bool clearColor, Color color)
@@ -238,7 +277,7 @@ void CommandBuffer::ClearRenderTarget(bool clearDepth, bool clearColor, Color co
     auto& c = add(RenderCommandKind::Clear);
     c.value = {color.r, color.g, color.b, color.a};
     c.pass = clearColor ? 1 : 0; // whether the colour is cleared
-    c.depth = clearDepth ? 1 : 0;
+    c.modes = clearDepth ? 1 << 5 : 0;
 }
 
 void CommandBuffer::SetGlobalFloat(int id, float value)
@@ -259,7 +298,7 @@ void CommandBuffer::SetGlobalTexture(int id, const RenderTargetIdentifier& textu
 {
     auto& c = add(RenderCommandKind::SetGlobalTexture);
     c.property = id;
-    c.source = target(texture);
+    setSource(c, texture);
 }
 
 void CommandBuffer::BeginSample(std::string_view name)
@@ -275,7 +314,11 @@ void CommandBuffer::EndSample(std::string_view name)
 void CommandBuffer::Clear()
 {
     m_commands.clear();
-    m_kept.clear();
+    if (!m_kept.empty())
+    {
+        m_kept.clear();
+        m_keptStamp = NewKeptRound();
+    }
 }
 
 } // namespace engine

@@ -105,48 +105,81 @@ public:
     void EndSample(std::string_view name);
     void Clear();
 
-    // A target as a recorded command holds it: the texture by pointer and hand-out (the
-    // buffer keeps the texture alive until it is cleared), and the id the log names it by.
+    // A target as a recorded command holds it: the texture by pointer with its hand-out (the
+    // buffer keeps the texture alive until it is cleared). The log's id is read from the
+    // texture when the command runs.
     struct Target
     {
         TargetRef::Kind kind = TargetRef::Kind::None;
-        int id = 0;                      // temporaries: the property id
+        uint32_t tag = 0;                 // temporaries: the property id; textures: the hand-out
         RenderTexture* texture = nullptr; // textures
-        uint32_t generation = 0;
-        int64_t logId = 0;               // TargetRef::id
 
         Target() = default;
+        Target(TargetRef::Kind k, uint32_t t, RenderTexture* tex) : kind(k), tag(t), texture(tex) {}
         explicit Target(const RenderTargetIdentifier& t);
-        TargetRef ref() const { return {kind, logId}; }
+        int id() const { return int(tag); } // temporaries
+        TargetRef ref() const
+        {
+            if (kind == TargetRef::Kind::Temporary)
+                return {kind, int64_t(int(tag))};
+            if (kind == TargetRef::Kind::Texture && texture)
+                return {kind, texture->GetInstanceID()};
+            return {kind, 0};
+        }
         bool isNone() const { return kind == TargetRef::Kind::None; }
         // The texture unless stale or destroyed (textures only).
         RenderTexture* live() const;
     };
 
-    // Plain values only, so recording and clearing touch no reference counts.
+    static constexpr uint16_t kNotKept = 0xFFFF;
+
+    // Plain values only, on one cache line, so recording and clearing touch no reference
+    // counts and running reads little.
     struct Command
     {
         Command() {} // add() sets every field (no zeroing of the whole record first)
         RenderCommandKind kind;
-        Target source, dest;
-        const Material* material;
-        int64_t materialId;
+        TargetRef::Kind sourceKind, destKind;
+        uint8_t modes;         // filter (bits 0-1), format (bits 2-4), clear depth (bit 5)
+        uint16_t sourceKept;   // where in the buffer's kept list the texture is (kNotKept)
+        uint16_t destKept;
         int pass;
         int property;
-        Vector4 value;
-        int width, height, depth;
-        FilterMode filter;
-        RenderTextureFormat format;
+        uint32_t sourceTag, destTag; // as Target::tag
+        RenderTexture* sourceTexture;
+        RenderTexture* destTexture;
+        const Material* material;
+        union
+        {
+            Vector4 value;
+            struct
+            {
+                int width, height, depth;
+            } size; // temporaries
+        };
+
+        Target source() const { return {sourceKind, sourceTag, sourceTexture}; }
+        Target dest() const { return {destKind, destTag, destTexture}; }
+        FilterMode filter() const { return FilterMode(modes & 3); }
+        RenderTextureFormat format() const { return RenderTextureFormat((modes >> 2) & 7); }
+        bool clearsDepth() const { return (modes >> 5) & 1; }
     };
+    static_assert(sizeof(Command) == 64);
     size_t sizeInCommands() const { return m_commands.size(); }
+    // The kept owner of a command's texture (null when not kept).
+    const std::shared_ptr<Object>* kept(uint16_t index) const
+    {
+        return index < m_kept.size() ? &m_kept[index] : nullptr;
+    }
 
 private:
     friend class RenderContext;
     friend struct BufferPool;
     Command& add(RenderCommandKind kind);
-    Target target(const RenderTargetIdentifier& t);
+    void setSource(Command& c, const RenderTargetIdentifier& t);
+    void setDest(Command& c, const RenderTargetIdentifier& t);
     template <class T>
-    void keep(const std::shared_ptr<T>& owner);
+    uint16_t keep(const std::shared_ptr<T>& owner);
 
     std::string m_name;
     int m_nameId = 0;
@@ -154,6 +187,7 @@ private:
     bool m_held = false;
     std::vector<Command> m_commands;
     std::vector<std::shared_ptr<Object>> m_kept; // what the commands point at, once each
+    uint64_t m_keptStamp; // marks what m_kept holds (on the objects), new at each clear
 };
 
 } // namespace engine

@@ -95,50 +95,50 @@ void Span(float lo, float hi, int size, int& first, int& count)
 void RenderContext::DrawRenderers(const CullingResults& cull, const DrawingSettings& drawing,
     const FilteringSettings& filtering, const RenderStateBlock& state)
 {
-    RenderCommandRecord r;
-    r.camera = m_camera ? m_camera->GetInstanceID() : 0;
-    r.dest = m_activeTarget.ref();
-
-    RenderCommandRecord head = r;
-    head.kind = RenderCommandKind::DrawRenderers;
+    const int64_t cameraId = m_cameraId;
+    const TargetRef dest = m_activeTarget.ref();
     const Material* over = Alive(drawing.overrideMaterial) ? drawing.overrideMaterial.get() : nullptr;
-    head.material = over ? over->GetInstanceID() : 0;
-    head.pass = over ? drawing.overrideMaterialPassIndex : -1;
-    head.property = int(drawing.sortingSettings.criteria);
-    head.value = {float(filtering.renderQueueRange.lowerBound), float(filtering.renderQueueRange.upperBound),
-        float(drawing.shaderPassCount()), 0};
-    head.mask = uint32_t(filtering.layerMask);
-    head.mask2 = filtering.renderingLayerMask;
-
     RenderTexture* dst = Resolve(m_activeTarget);
+    if (RenderCommandRecord* head = m_world.NextRecord())
+    {
+        head->kind = dst ? RenderCommandKind::DrawRenderers : RenderCommandKind::SkippedWrite;
+        head->camera = cameraId;
+        head->dest = dest;
+        head->material = over ? over->GetInstanceID() : 0;
+        head->pass = over ? drawing.overrideMaterialPassIndex : -1;
+        head->property = int(drawing.sortingSettings.criteria);
+        head->value = {float(filtering.renderQueueRange.lowerBound),
+            float(filtering.renderQueueRange.upperBound), float(drawing.shaderPassCount()), 0};
+        head->mask = uint32_t(filtering.layerMask);
+        head->mask2 = filtering.renderingLayerMask;
+    }
     if (!dst)
     {
-        head.kind = RenderCommandKind::SkippedWrite;
-        m_world.Record(head);
         m_world.Diagnose(RenderDiagnosticKind::StaleWrite,
             "DrawRenderers onto a target that is not there (not held or a stale reference), skipped");
         return;
     }
-    m_world.Record(head);
     for (int i = 0; i < drawing.shaderPassCount(); ++i)
-    {
-        RenderCommandRecord t = r;
-        t.kind = RenderCommandKind::DrawShaderTag;
-        t.property = drawing.GetShaderPassName(i).id;
-        m_world.Record(t);
-    }
+        if (RenderCommandRecord* t = m_world.NextRecord())
+        {
+            t->kind = RenderCommandKind::DrawShaderTag;
+            t->camera = cameraId;
+            t->dest = dest;
+            t->property = drawing.GetShaderPassName(i).id;
+        }
+    if (RenderCommandRecord* s = m_world.NextRecord())
     {
         const StencilState& st = state.stencilState;
-        RenderCommandRecord s = r;
-        s.kind = RenderCommandKind::RenderState;
-        s.value = {float(state.mask), state.depthState.writeEnabled ? 1.0f : 0.0f,
+        s->kind = RenderCommandKind::RenderState;
+        s->camera = cameraId;
+        s->dest = dest;
+        s->value = {float(state.mask), state.depthState.writeEnabled ? 1.0f : 0.0f,
             float(int(state.depthState.compareFunction)), float(state.stencilReference)};
-        s.pass = st.enabled ? 1 : 0;
-        s.mask = PackStencilFace(
+        s->pass = st.enabled ? 1 : 0;
+        s->mask = PackStencilFace(
             st.compareFunctionFront, st.passOperationFront, st.failOperationFront, st.zFailOperationFront);
-        s.mask2 = PackStencilFace(
+        s->mask2 = PackStencilFace(
             st.compareFunctionBack, st.passOperationBack, st.failOperationBack, st.zFailOperationBack);
-        m_world.Record(s);
     }
 
     // Sorting keys, then the order (ties: culling order).
@@ -201,14 +201,17 @@ void RenderContext::DrawRenderers(const CullingResults& cull, const DrawingSetti
                         continue;
                     const Material* drawn = over ? over : own;
                     const int drawnPass = over ? drawing.overrideMaterialPassIndex : p;
-                    RenderCommandRecord d = r;
-                    d.kind = RenderCommandKind::DrawRenderer;
-                    d.renderer = mr.GetInstanceID();
-                    d.material = drawn->GetInstanceID();
-                    d.pass = drawnPass;
-                    d.property = tag;
-                    d.value = {float(x0), float(y0), float(nx), float(ny)};
-                    m_world.Record(d);
+                    if (RenderCommandRecord* d = m_world.NextRecord())
+                    {
+                        d->kind = RenderCommandKind::DrawRenderer;
+                        d->camera = cameraId;
+                        d->dest = dest;
+                        d->renderer = mr.GetInstanceID();
+                        d->material = drawn->GetInstanceID();
+                        d->pass = drawnPass;
+                        d->property = tag;
+                        d->value = {float(x0), float(y0), float(nx), float(ny)};
+                    }
                     if (!pixels || !drawn->shader() || drawnPass < 0 || drawnPass >= drawn->shader()->passCount())
                         continue;
                     const ShaderKernel& kernel = drawn->shader()->passes()[size_t(drawnPass)].kernel;

@@ -81,16 +81,15 @@ const Material::Value* Material::find(int id) const
 void Material::logSet(int id, ValueKind kind, const Value& v)
 {
     auto* w = RenderWorld::TryCurrent();
-    if (!w || !w->logEnabled)
+    RenderCommandRecord* r = w ? w->NextRecord() : nullptr;
+    if (!r)
         return;
-    RenderCommandRecord r;
-    r.kind = RenderCommandKind::MaterialSet;
-    r.material = GetInstanceID();
-    r.property = id;
-    r.value = v.v;
-    if (kind == ValueKind::Texture)
-        r.value = {v.texture ? float(v.texture->GetInstanceID()) : 0.0f, 0, 0, 0};
-    w->Record(r);
+    r->kind = RenderCommandKind::MaterialSet;
+    r->material = GetInstanceID();
+    r->property = id;
+    r->value = kind == ValueKind::Texture
+        ? Vector4{v.texture ? float(v.texture->GetInstanceID()) : 0.0f, 0, 0, 0}
+        : v.v;
 }
 
 void Material::SetFloat(int id, float value)

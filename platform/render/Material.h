@@ -98,6 +98,8 @@ private:
     std::vector<Value> m_values;
     std::vector<std::string> m_keywords;
     std::weak_ptr<RenderWorld::Counts> m_counts; // set while counted as alive
+    friend class CommandBuffer;
+    KeptMark m_kept;
 };
 
 } // namespace engine

@@ -20,7 +20,7 @@ std::string TargetText(const CommandBuffer::Target& t)
     switch (t.kind)
     {
     case TargetRef::Kind::Temporary:
-        return "temporary '" + Shader::PropertyName(t.id) + "'";
+        return "temporary '" + Shader::PropertyName(t.id()) + "'";
     case TargetRef::Kind::Texture:
         return "texture '" + (t.texture ? t.texture->name() : std::string()) + "'";
     case TargetRef::Kind::CameraTarget:
@@ -164,7 +164,7 @@ RenderTexture* RenderContext::Resolve(const CommandBuffer::Target& t) const
     switch (t.kind)
     {
     case TargetRef::Kind::Temporary:
-        return heldTemporary(t.id);
+        return heldTemporary(t.id());
     case TargetRef::Kind::Texture:
         return t.live();
     case TargetRef::Kind::CameraTarget:
@@ -178,16 +178,24 @@ RenderTexture* RenderContext::Resolve(const CommandBuffer::Target& t) const
     return nullptr;
 }
 
-void RenderContext::setActive(const CommandBuffer::Target& target)
+void RenderContext::setActive(const CommandBuffer::Target& target, const std::shared_ptr<Object>* owner)
 {
     m_activeTarget = target;
-    if (target.texture != m_activeKept.get())
-        m_activeKept = target.texture ? target.texture->shared_from_this() : nullptr;
+    if (target.texture == m_activeKept.get())
+        return;
+    if (!target.texture)
+        m_activeKept.reset();
+    else if (owner && owner->get() == target.texture)
+        m_activeKept = *owner;
+    else
+        m_activeKept = target.texture->shared_from_this();
 }
 
 void RenderContext::BindTarget(const RenderTargetIdentifier& target)
 {
-    setActive(CommandBuffer::Target(target));
+    m_activeTarget = CommandBuffer::Target(target);
+    if (m_activeTarget.texture != m_activeKept.get())
+        m_activeKept = m_activeTarget.texture ? target.texture.texture : nullptr;
 }
 
 void RenderContext::ExecuteCommandBuffer(CommandBuffer& buffer)
@@ -199,15 +207,16 @@ void RenderContext::ExecuteCommandBuffer(CommandBuffer& buffer)
 void RenderContext::run(const CommandBuffer& buffer, const CommandBuffer::Command& c)
 {
     auto record = [&](RenderCommandKind kind, TargetRef dest, Vector4 value) {
-        m_world.Record(kind, buffer.nameId(), m_cameraId, c.source.ref(), dest, c.materialId, c.pass,
-            c.property, value);
+        m_world.Record(kind, buffer.nameId(), m_cameraId, c.source().ref(), dest,
+            c.material ? c.material->GetInstanceID() : 0, c.pass, c.property, value);
     };
     const bool pixels = m_world.executePixels;
 
     switch (c.kind)
     {
     case RenderCommandKind::GetTemporary: {
-        record(c.kind, c.dest.ref(), {float(c.width), float(c.height), float(c.depth), float(int(c.format))});
+        const int width = c.size.width, height = c.size.height, depth = c.size.depth;
+        record(c.kind, c.dest().ref(), {float(width), float(height), float(depth), float(int(c.format()))});
         for (auto it = m_held->begin(); it != m_held->end(); ++it)
             if (it->id == c.property)
             {
@@ -219,12 +228,12 @@ void RenderContext::run(const CommandBuffer& buffer, const CommandBuffer::Comman
                 break;
             }
         m_held->push_back(
-            {c.property, m_world.PoolGet(c.width, c.height, c.depth, c.format, c.filter), m_pass});
+            {c.property, m_world.PoolGet(width, height, depth, c.format(), c.filter()), m_pass});
         ++m_world.heldTemporaries;
         return;
     }
     case RenderCommandKind::ReleaseTemporary: {
-        record(c.kind, c.dest.ref(), c.value);
+        record(c.kind, c.dest().ref(), c.value);
         for (auto it = m_held->begin(); it != m_held->end(); ++it)
             if (it->id == c.property)
             {
@@ -238,32 +247,38 @@ void RenderContext::run(const CommandBuffer& buffer, const CommandBuffer::Comman
         return;
     }
     case RenderCommandKind::SetRenderTarget:
-        record(c.kind, c.dest.ref(), c.value);
-        setActive(c.dest);
+        record(c.kind, c.dest().ref(), c.value);
+        setActive(c.dest(), buffer.kept(c.destKept));
         return;
     case RenderCommandKind::SetGlobalFloat:
     case RenderCommandKind::SetGlobalVector:
-        record(c.kind, c.dest.ref(), c.value);
+        record(c.kind, c.dest().ref(), c.value);
         m_world.Global(c.property).v = c.value;
         return;
     case RenderCommandKind::SetGlobalTexture: {
-        record(c.kind, c.dest.ref(), c.value);
-        RenderTexture* t = Resolve(c.source);
+        record(c.kind, c.dest().ref(), c.value);
+        RenderTexture* t = Resolve(c.source());
         auto& g = m_world.Global(c.property);
         if (g.texture.get() != t)
-            g.texture = t ? t->shared_from_this() : nullptr;
+        {
+            const std::shared_ptr<Object>* owner = buffer.kept(c.sourceKept);
+            if (t && owner && owner->get() == t)
+                g.texture = *owner;
+            else
+                g.texture = t ? t->shared_from_this() : nullptr;
+        }
         return;
     }
     case RenderCommandKind::BeginSample:
     case RenderCommandKind::EndSample:
-        record(c.kind, c.dest.ref(), c.value);
+        record(c.kind, c.dest().ref(), c.value);
         return;
     default:
         break;
     }
 
     // Writes: a blit, a copy of the screen image, a clear.
-    const CommandBuffer::Target& destId = c.kind == RenderCommandKind::Clear ? m_activeTarget : c.dest;
+    const CommandBuffer::Target destId = c.kind == RenderCommandKind::Clear ? m_activeTarget : c.dest();
     RenderTexture* dst = Resolve(destId);
     if (!dst)
     {
@@ -277,7 +292,7 @@ void RenderContext::run(const CommandBuffer& buffer, const CommandBuffer::Comman
     }
     record(c.kind, destId.ref(), c.value);
     if (c.kind != RenderCommandKind::Clear)
-        setActive(c.dest);
+        setActive(destId, buffer.kept(c.destKept));
     if (!pixels)
         return;
 
@@ -287,7 +302,7 @@ void RenderContext::run(const CommandBuffer& buffer, const CommandBuffer::Comman
             dst->Fill({c.value.x, c.value.y, c.value.z, c.value.w});
         return;
     }
-    RenderTexture* src = c.source.isNone() ? nullptr : Resolve(c.source);
+    RenderTexture* src = c.sourceKind == TargetRef::Kind::None ? nullptr : Resolve(c.source());
     // A blit onto its own source reads the source as it was.
     const std::vector<Color>* srcPixels = nullptr;
     if (src)

@@ -103,7 +103,8 @@ public:
 private:
     void run(const CommandBuffer& buffer, const CommandBuffer::Command& c);
     RenderTexture* heldTemporary(int id) const;
-    void setActive(const CommandBuffer::Target& target);
+    // `owner`: the buffer's kept owner of the target's texture, when it has one.
+    void setActive(const CommandBuffer::Target& target, const std::shared_ptr<Object>* owner);
     RenderWorld& m_world;
     Camera* m_camera;
     int64_t m_cameraId = 0;

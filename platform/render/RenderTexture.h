@@ -109,6 +109,8 @@ private:
     std::weak_ptr<RenderWorld::Counts> m_counts; // set while counted as an own texture
     uint32_t m_generation = 0;
     std::vector<Color> m_pixels;
+    friend class CommandBuffer;
+    KeptMark m_kept;
 };
 
 // A reference to a render texture taken at one hand-out.

@@ -27,6 +27,17 @@ struct TextureRef;
 enum class FilterMode;
 enum class RenderTextureFormat;
 
+// On a texture or material: the command buffer round that keeps it alive, and where in that
+// buffer's list (CommandBuffer::keep). A copy of the object is kept by nobody.
+struct KeptMark
+{
+    uint64_t stamp = 0;
+    uint32_t index = 0;
+    KeptMark() = default;
+    KeptMark(const KeptMark&) {}
+    KeptMark& operator=(const KeptMark&) { return *this; }
+};
+
 class RenderWorld
 {
 public:
@@ -53,27 +64,41 @@ public:
     size_t droppedRecords() const { return m_droppedLast; }
     void Record(const RenderCommandRecord& r)
     {
-        if (!logEnabled)
-            return;
-        if (m_current.size() >= m_logCapacity)
-        {
-            ++m_dropped;
-            return;
-        }
-        m_current.push_back(r);
+        if (RenderCommandRecord* slot = NextRecord())
+            *slot = r;
     }
     // The same, built in place from a command's fields.
     void Record(RenderCommandKind kind, int buffer, int64_t camera, TargetRef source, TargetRef dest,
         int64_t material, int pass, int property, Vector4 value)
     {
+        if (RenderCommandRecord* r = NextRecord())
+        {
+            r->kind = kind;
+            r->buffer = buffer;
+            r->camera = camera;
+            r->source = source;
+            r->dest = dest;
+            r->material = material;
+            r->pass = pass;
+            r->property = property;
+            r->value = value;
+        }
+    }
+    // The next record of the log, default-valued, to be filled in place; null when the log
+    // is off or full (counted as dropped). Filling the log's own storage field by field
+    // keeps the frame from staging each record on the stack and copying it.
+    RenderCommandRecord* NextRecord()
+    {
         if (!logEnabled)
-            return;
+            return nullptr;
         if (m_current.size() >= m_logCapacity)
         {
             ++m_dropped;
-            return;
+            return nullptr;
         }
-        m_current.push_back({kind, buffer, camera, source, dest, material, pass, property, value, 0, 0, 0});
+        static constexpr RenderCommandRecord kBlank{};
+        m_current.push_back(kBlank); // copied from a constant: no zeroing loop
+        return &m_current.back();
     }
     // Ends a frame's log: current becomes the last frame's (called by the render phase).
     void EndFrameLog();
