@@ -78,7 +78,7 @@ TargetRef RenderTargetIdentifier::ref() const
 CommandBuffer::CommandBuffer(std::string name) : m_keptStamp(NewKeptRound())
 {
     set_name(name);
-    m_commands.reserve(16);
+    m_commands.resize(16);
 }
 
 CommandBuffer::~CommandBuffer() = default;
@@ -153,6 +153,13 @@ RenderTexture* CommandBuffer::Target::live() const
     return texture && texture->IsAlive() && texture->generation() == tag ? texture : nullptr;
 }
 
+void CommandBuffer::keepNew(std::shared_ptr<Object> owner, KeptMark& mark)
+{
+    mark.stamp = m_keptStamp;
+    mark.index = uint32_t(m_kept.size());
+    m_kept.push_back(std::move(owner));
+}
+
 template <class T>
 uint16_t CommandBuffer::keep(const std::shared_ptr<T>& owner)
 {
@@ -163,11 +170,7 @@ uint16_t CommandBuffer::keep(const std::shared_ptr<T>& owner)
     // since; it is then kept once more, which is harmless.
     KeptMark& mark = raw->m_kept;
     if (mark.stamp != m_keptStamp)
-    {
-        mark.stamp = m_keptStamp;
-        mark.index = uint32_t(m_kept.size());
-        m_kept.push_back(owner);
-    }
+        keepNew(owner, mark);
     return mark.index < kNotKept ? uint16_t(mark.index) : kNotKept;
 }
 
@@ -205,9 +208,19 @@ void CommandBuffer::setDest(Command& c, const RenderTargetIdentifier& t)
     }
 }
 
-CommandBuffer::Command& CommandBuffer::add(RenderCommandKind kind)
+void CommandBuffer::grow()
 {
-    auto& c = m_commands.emplace_back();
+    m_commands.resize(m_commands.size() * 2 + 16);
+}
+
+#if defined(__GNUC__)
+[[gnu::always_inline]]
+#endif
+inline CommandBuffer::Command& CommandBuffer::add(RenderCommandKind kind)
+{
+    if (m_count == m_commands.size())
+        grow();
+    auto& c = m_commands[m_count++];
     c.kind = kind;
     c.sourceKind = c.destKind = TargetRef::Kind::None;
     c.modes = 0; // point filter, the default HDR format
@@ -313,7 +326,7 @@ void CommandBuffer::EndSample(std::string_view name)
 
 void CommandBuffer::Clear()
 {
-    m_commands.clear();
+    m_count = 0;
     if (!m_kept.empty())
     {
         m_kept.clear();

@@ -165,7 +165,7 @@ public:
         bool clearsDepth() const { return (modes >> 5) & 1; }
     };
     static_assert(sizeof(Command) == 64);
-    size_t sizeInCommands() const { return m_commands.size(); }
+    size_t sizeInCommands() const { return m_count; }
     // The kept owner of a command's texture (null when not kept).
     const std::shared_ptr<Object>* kept(uint16_t index) const
     {
@@ -180,12 +180,16 @@ private:
     void setDest(Command& c, const RenderTargetIdentifier& t);
     template <class T>
     uint16_t keep(const std::shared_ptr<T>& owner);
+    void keepNew(std::shared_ptr<Object> owner, KeptMark& mark);
 
     std::string m_name;
     int m_nameId = 0;
     bool m_pooled = false;
     bool m_held = false;
+    // Slots made once and re-used; the first m_count are the buffer's commands.
     std::vector<Command> m_commands;
+    size_t m_count = 0;
+    void grow();
     std::vector<std::shared_ptr<Object>> m_kept; // what the commands point at, once each
     uint64_t m_keptStamp; // marks what m_kept holds (on the objects), new at each clear
 };

@@ -83,7 +83,21 @@ int CeilClamped(float v, int size)
     return float(i) < v ? i + 1 : i;
 }
 
-void Span(float lo, float hi, int size, int& first, int& count)
+// Insertion sort of the order by the items it names.
+template <class Less>
+void SortOrder(std::vector<uint32_t>& order, const std::vector<RenderWorld::DrawItem>& items, Less less)
+{
+    for (size_t i = 1; i < order.size(); ++i)
+    {
+        const uint32_t v = order[i];
+        size_t j = i;
+        for (; j > 0 && less(items[v], items[order[j - 1]]); --j)
+            order[j] = order[j - 1];
+        order[j] = v;
+    }
+}
+
+inline void Span(float lo, float hi, int size, int& first, int& count)
 {
     first = CeilClamped(lo - 0.5f, size);
     const int end = CeilClamped(hi - 0.5f, size);
@@ -153,13 +167,21 @@ void RenderContext::DrawRenderers(const CullingResults& cull, const DrawingSetti
     {
         if (!mr || !mr->IsAlive() || !Alive(mr->mesh) || !filtering.Accepts(*mr))
             continue;
-        const float depth = Vector3::Dot(mr->bounds().center - camPos, forward);
-        items.push_back({mr, mr->sortingLayerID, mr->sortingOrder, QueueOf(*mr), index++, depth});
+        const Bounds b = mr->bounds();
+        const Vector3 lo = b.min(), hi = b.max();
+        const float depth = Vector3::Dot(b.center - camPos, forward);
+        items.push_back(
+            {mr, mr->sortingLayerID, mr->sortingOrder, QueueOf(*mr), index++, depth, lo.x, hi.x, lo.y, hi.y});
     }
+    // Culling order breaks every tie, so the order is the one any sort would give.
+    auto& order = m_world.drawOrder;
+    order.resize(items.size());
+    for (size_t i = 0; i < items.size(); ++i)
+        order[i] = uint32_t(i);
+    using Item = RenderWorld::DrawItem;
     const auto criteria = drawing.sortingSettings.criteria;
-    std::sort(items.begin(), items.end(), [criteria](const RenderWorld::DrawItem& a, const RenderWorld::DrawItem& b) {
-        if (criteria == SortingCriteria::CommonTransparent)
-        {
+    if (criteria == SortingCriteria::CommonTransparent)
+        SortOrder(order, items, [](const Item& a, const Item& b) {
             if (a.sortingLayer != b.sortingLayer)
                 return a.sortingLayer < b.sortingLayer;
             if (a.sortingOrder != b.sortingOrder)
@@ -168,21 +190,28 @@ void RenderContext::DrawRenderers(const CullingResults& cull, const DrawingSetti
                 return a.queue < b.queue;
             if (a.depth != b.depth)
                 return a.depth > b.depth; // back to front
-        }
-        else if (criteria == SortingCriteria::CommonOpaque && a.depth != b.depth)
-            return a.depth < b.depth; // front to back
-        return a.index < b.index;
-    });
+            return a.index < b.index;
+        });
+    else if (criteria == SortingCriteria::CommonOpaque)
+        SortOrder(order, items, [](const Item& a, const Item& b) {
+            if (a.depth != b.depth)
+                return a.depth < b.depth; // front to back
+            return a.index < b.index;
+        });
+    int tags[DrawingSettings::kMaxShaderPasses];
+    const int tagCount = drawing.shaderPassCount();
+    for (int t = 0; t < tagCount; ++t)
+        tags[t] = drawing.GetShaderPassName(t).id;
 
     const bool pixels = m_world.executePixels;
     const int w = dst->width(), h = dst->height();
-    for (const auto& item : items)
+    for (uint32_t at : order)
     {
+        const Item& item = items[at];
         MeshRenderer& mr = *item.renderer;
-        const Bounds b = mr.bounds();
         int x0, nx, y0, ny;
-        Span(b.min().x, b.max().x, w, x0, nx);
-        Span(b.min().y, b.max().y, h, y0, ny);
+        Span(item.minX, item.maxX, w, x0, nx);
+        Span(item.minY, item.maxY, h, y0, ny);
         const auto& mats = mr.sharedMaterials();
         const int slots = std::min(int(mats.size()), mr.mesh->subMeshCount());
         for (int slot = 0; slot < slots; ++slot)
@@ -190,14 +219,16 @@ void RenderContext::DrawRenderers(const CullingResults& cull, const DrawingSetti
             const Material* own = mats[size_t(slot)].get();
             if (!Alive(own) || !own->shader())
                 continue;
-            const auto& passes = own->shader()->passes();
-            for (int t = 0; t < drawing.shaderPassCount(); ++t)
+            const Shader& shader = *own->shader();
+            const auto& passes = shader.passes();
+            const int passCount = int(passes.size());
+            for (int t = 0; t < tagCount; ++t)
             {
-                const int tag = drawing.GetShaderPassName(t).id;
-                for (int p = 0; p < int(passes.size()); ++p)
+                const int tag = tags[t];
+                for (int p = 0; p < passCount; ++p)
                 {
                     const ShaderPass& sp = passes[size_t(p)];
-                    if (own->shader()->passTagId(p) != tag || !filtering.renderQueueRange.Contains(sp.renderQueue))
+                    if (shader.passTagId(p) != tag || !filtering.renderQueueRange.Contains(sp.renderQueue))
                         continue;
                     const Material* drawn = over ? over : own;
                     const int drawnPass = over ? drawing.overrideMaterialPassIndex : p;

@@ -134,9 +134,19 @@ int RenderContext::HeldBy(const void* owner) const
 
 RenderTexture* RenderContext::heldTemporary(int id) const
 {
-    for (auto& h : *m_held)
-        if (h.id == id)
-            return h.ref.get();
+    // Ids are unique in the list, so an entry found where one was is the one.
+    const auto& held = *m_held;
+    const uint32_t n = uint32_t(held.size());
+    for (uint32_t hit : m_heldHit)
+        if (hit < n && held[hit].id == id)
+            return held[hit].ref.get();
+    for (uint32_t i = 0; i < n; ++i)
+        if (held[i].id == id)
+        {
+            m_heldHit[m_heldHitNext] = i;
+            m_heldHitNext ^= 1;
+            return held[i].ref.get();
+        }
     return nullptr;
 }
 
@@ -161,6 +171,11 @@ RenderTexture* RenderContext::Resolve(const RenderTargetIdentifier& t) const
 
 RenderTexture* RenderContext::Resolve(const CommandBuffer::Target& t) const
 {
+    return resolve(t);
+}
+
+inline RenderTexture* RenderContext::resolve(const CommandBuffer::Target& t) const
+{
     switch (t.kind)
     {
     case TargetRef::Kind::Temporary:
@@ -178,17 +193,14 @@ RenderTexture* RenderContext::Resolve(const CommandBuffer::Target& t) const
     return nullptr;
 }
 
-void RenderContext::setActive(const CommandBuffer::Target& target, const std::shared_ptr<Object>* owner)
+void RenderContext::keepActive(RenderTexture* texture, const std::shared_ptr<Object>* owner)
 {
-    m_activeTarget = target;
-    if (target.texture == m_activeKept.get())
-        return;
-    if (!target.texture)
+    if (!texture)
         m_activeKept.reset();
-    else if (owner && owner->get() == target.texture)
+    else if (owner && owner->get() == texture)
         m_activeKept = *owner;
     else
-        m_activeKept = target.texture->shared_from_this();
+        m_activeKept = texture->shared_from_this();
 }
 
 void RenderContext::BindTarget(const RenderTargetIdentifier& target)
@@ -200,8 +212,24 @@ void RenderContext::BindTarget(const RenderTargetIdentifier& target)
 
 void RenderContext::ExecuteCommandBuffer(CommandBuffer& buffer)
 {
-    for (const auto& c : buffer.m_commands)
-        run(buffer, c);
+    const CommandBuffer::Command* c = buffer.m_commands.data();
+    const int name = buffer.nameId();
+    for (const auto* end = c + buffer.m_count; c != end; ++c)
+    {
+        // Most commands are blits recorded without pixels: done here, as run would.
+        if (c->kind == RenderCommandKind::Blit && !m_world.executePixels)
+        {
+            const CommandBuffer::Target dest = c->dest();
+            if (resolve(dest))
+            {
+                m_world.Record(c->kind, name, m_cameraId, c->source().ref(), dest.ref(),
+                    c->material ? c->material->GetInstanceID() : 0, c->pass, c->property, c->value);
+                setActive(dest, buffer.kept(c->destKept));
+                continue;
+            }
+        }
+        run(buffer, *c);
+    }
 }
 
 void RenderContext::run(const CommandBuffer& buffer, const CommandBuffer::Command& c)
@@ -279,7 +307,7 @@ void RenderContext::run(const CommandBuffer& buffer, const CommandBuffer::Comman
 
     // Writes: a blit, a copy of the screen image, a clear.
     const CommandBuffer::Target destId = c.kind == RenderCommandKind::Clear ? m_activeTarget : c.dest();
-    RenderTexture* dst = Resolve(destId);
+    RenderTexture* dst = resolve(destId);
     if (!dst)
     {
         record(RenderCommandKind::SkippedWrite, destId.ref(), c.value);
@@ -293,16 +321,20 @@ void RenderContext::run(const CommandBuffer& buffer, const CommandBuffer::Comman
     record(c.kind, destId.ref(), c.value);
     if (c.kind != RenderCommandKind::Clear)
         setActive(destId, buffer.kept(c.destKept));
-    if (!pixels)
-        return;
+    if (pixels)
+        runPixels(c, dst);
+}
 
+// The pixels of a write (run has logged it and found its destination).
+void RenderContext::runPixels(const CommandBuffer::Command& c, RenderTexture* dst)
+{
     if (c.kind == RenderCommandKind::Clear)
     {
         if (c.pass)
             dst->Fill({c.value.x, c.value.y, c.value.z, c.value.w});
         return;
     }
-    RenderTexture* src = c.sourceKind == TargetRef::Kind::None ? nullptr : Resolve(c.source());
+    RenderTexture* src = c.sourceKind == TargetRef::Kind::None ? nullptr : resolve(c.source());
     // A blit onto its own source reads the source as it was.
     const std::vector<Color>* srcPixels = nullptr;
     if (src)

@@ -103,8 +103,16 @@ public:
 private:
     void run(const CommandBuffer& buffer, const CommandBuffer::Command& c);
     RenderTexture* heldTemporary(int id) const;
+    RenderTexture* resolve(const CommandBuffer::Target& target) const;
     // `owner`: the buffer's kept owner of the target's texture, when it has one.
-    void setActive(const CommandBuffer::Target& target, const std::shared_ptr<Object>* owner);
+    void setActive(const CommandBuffer::Target& target, const std::shared_ptr<Object>* owner)
+    {
+        m_activeTarget = target;
+        if (target.texture != m_activeKept.get())
+            keepActive(target.texture, owner);
+    }
+    void keepActive(RenderTexture* texture, const std::shared_ptr<Object>* owner);
+    void runPixels(const CommandBuffer::Command& c, RenderTexture* dst);
     RenderWorld& m_world;
     Camera* m_camera;
     int64_t m_cameraId = 0;
@@ -112,6 +120,9 @@ private:
     std::vector<Held> m_ownHeld;
     std::vector<Held>* m_held;
     CommandBuffer::Target m_activeTarget;
+    // Where in the held list the last two temporaries resolved were (blits go back and forth).
+    mutable uint32_t m_heldHit[2] = {0, 0};
+    mutable uint32_t m_heldHitNext = 0;
     std::shared_ptr<Object> m_activeKept; // the active target's texture, kept alive
 };
 

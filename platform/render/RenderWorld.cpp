@@ -1,5 +1,7 @@
 #include "render/RenderWorld.h"
 
+#include <algorithm>
+
 #include "engine/Engine.h"
 #include "render/CommandBuffer.h"
 #include "render/RenderTexture.h"
@@ -34,8 +36,9 @@ const char* RenderCommandKindName(RenderCommandKind kind)
 
 RenderWorld::RenderWorld()
 {
-    m_current.reserve(256);
-    m_last.reserve(256);
+    m_logs[1].records = std::make_unique<RenderCommandRecord[]>(256);
+    m_logs[1].capacity = 256;
+    reserveCurrent(256);
 }
 
 namespace {
@@ -81,15 +84,52 @@ RenderWorld* RenderWorld::TryCurrent()
 void RenderWorld::SetLogCapacity(size_t records)
 {
     m_logCapacity = records;
-    if (m_current.capacity() < records && records <= (1u << 20))
-        m_current.reserve(records);
+    if (m_logs[m_cur].capacity < records && records <= (1u << 20))
+        reserveCurrent(records);
+    setLogEnd();
 }
 
 void RenderWorld::EndFrameLog()
 {
-    std::swap(m_current, m_last);
-    m_current.clear();
+    Log& done = m_logs[m_cur];
+    done.size = size_t(m_next - done.records.get());
+    m_cur ^= 1;
+    m_next = m_logs[m_cur].records.get();
+    setLogEnd();
     m_droppedLast = std::exchange(m_dropped, 0);
+}
+
+void RenderWorld::setLogEnd()
+{
+    Log& log = m_logs[m_cur];
+    m_end = log.records.get() + std::min(log.capacity, m_logCapacity);
+}
+
+void RenderWorld::reserveCurrent(size_t records)
+{
+    Log& log = m_logs[m_cur];
+    const size_t size = log.records ? size_t(m_next - log.records.get()) : 0;
+    if (records > log.capacity)
+    {
+        auto grown = std::make_unique<RenderCommandRecord[]>(records);
+        std::copy(log.records.get(), log.records.get() + size, grown.get());
+        log.records = std::move(grown);
+        log.capacity = records;
+    }
+    m_next = log.records.get() + size;
+    setLogEnd();
+}
+
+RenderCommandRecord* RenderWorld::growLog()
+{
+    Log& log = m_logs[m_cur];
+    if (size_t(m_next - log.records.get()) >= m_logCapacity)
+    {
+        ++m_dropped;
+        return nullptr;
+    }
+    reserveCurrent(std::max<size_t>(256, log.capacity * 2));
+    return m_next++;
 }
 
 RenderLedger RenderWorld::Ledger() const

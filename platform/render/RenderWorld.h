@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -59,19 +60,27 @@ public:
     bool logEnabled = true;
     void SetLogCapacity(size_t records); // records beyond it are dropped (counted)
     size_t logCapacity() const { return m_logCapacity; }
-    const std::vector<RenderCommandRecord>& lastFrame() const { return m_last; }
-    const std::vector<RenderCommandRecord>& current() const { return m_current; }
+    std::span<const RenderCommandRecord> lastFrame() const
+    {
+        const Log& last = m_logs[m_cur ^ 1];
+        return {last.records.get(), last.size};
+    }
+    std::span<const RenderCommandRecord> current() const
+    {
+        const RenderCommandRecord* first = m_logs[m_cur].records.get();
+        return {first, size_t(m_next - first)};
+    }
     size_t droppedRecords() const { return m_droppedLast; }
     void Record(const RenderCommandRecord& r)
     {
-        if (RenderCommandRecord* slot = NextRecord())
+        if (RenderCommandRecord* slot = slotForRecord())
             *slot = r;
     }
     // The same, built in place from a command's fields.
     void Record(RenderCommandKind kind, int buffer, int64_t camera, TargetRef source, TargetRef dest,
         int64_t material, int pass, int property, Vector4 value)
     {
-        if (RenderCommandRecord* r = NextRecord())
+        if (RenderCommandRecord* r = slotForRecord())
         {
             r->kind = kind;
             r->buffer = buffer;
@@ -82,23 +91,19 @@ public:
             r->pass = pass;
             r->property = property;
             r->value = value;
+            r->renderer = 0;
+            r->mask = r->mask2 = 0;
         }
     }
     // The next record of the log, default-valued, to be filled in place; null when the log
-    // is off or full (counted as dropped). Filling the log's own storage field by field
-    // keeps the frame from staging each record on the stack and copying it.
+    // is off or full (counted as dropped).
     RenderCommandRecord* NextRecord()
     {
-        if (!logEnabled)
-            return nullptr;
-        if (m_current.size() >= m_logCapacity)
-        {
-            ++m_dropped;
-            return nullptr;
-        }
         static constexpr RenderCommandRecord kBlank{};
-        m_current.push_back(kBlank); // copied from a constant: no zeroing loop
-        return &m_current.back();
+        RenderCommandRecord* r = slotForRecord();
+        if (r)
+            *r = kBlank;
+        return r;
     }
     // Ends a frame's log: current becomes the last frame's (called by the render phase).
     void EndFrameLog();
@@ -168,8 +173,11 @@ public:
         MeshRenderer* renderer;
         int sortingLayer, sortingOrder, queue, index;
         float depth;
+        float minX, maxX, minY, maxY; // world bounds, read once
+
     };
     std::vector<DrawItem> drawItems; // DrawRenderers' sorting
+    std::vector<uint32_t> drawOrder;
     std::shared_ptr<void> contextStorage; // the camera frames' held temporaries (RenderPhase.cpp)
 
     int64_t renderFrame = 0; // render phases run so far
@@ -180,7 +188,31 @@ public:
 
 private:
     bool m_hooked = false;
-    std::vector<RenderCommandRecord> m_current, m_last;
+    // The two logs (this frame's and the last), swapped at the end of a frame. Records are
+    // written straight into slots made once, so a frame's records are not first staged
+    // and copied, and nothing is constructed twice.
+    struct Log
+    {
+        std::unique_ptr<RenderCommandRecord[]> records;
+        size_t capacity = 0;
+        size_t size = 0; // the last frame's; this frame's runs to m_next
+    };
+    Log m_logs[2];
+    int m_cur = 0;
+    RenderCommandRecord* m_next = nullptr; // this frame's next slot
+    RenderCommandRecord* m_end = nullptr;  // its storage's end, or the capacity's
+    // A slot for the next record (its fields as left by earlier frames), or null.
+    RenderCommandRecord* slotForRecord()
+    {
+        if (!logEnabled)
+            return nullptr;
+        if (m_next < m_end)
+            return m_next++;
+        return growLog();
+    }
+    RenderCommandRecord* growLog();
+    void reserveCurrent(size_t records);
+    void setLogEnd();
     size_t m_logCapacity = 1 << 16;
     size_t m_dropped = 0, m_droppedLast = 0;
     std::vector<RenderDiagnostic> m_diagnostics;

@@ -78,7 +78,7 @@ struct DrawRig
     }
 
     void Frame() { engine.Step(0.016f); }
-    const std::vector<RenderCommandRecord>& log() { return RenderWorld::Current().lastFrame(); }
+    std::span<const RenderCommandRecord> log() { return RenderWorld::Current().lastFrame(); }
 
     // The drawn renderers' names with the pass drawn, "name:pass", in order.
     std::string Drawn()
