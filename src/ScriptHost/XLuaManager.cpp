@@ -1,5 +1,6 @@
 #include "ScriptHost/XLuaManager.h"
 
+#include <cstring>
 #include <stdexcept>
 #include <string_view>
 #include <utility>
@@ -103,48 +104,245 @@ void SetObject(const lua::Table& t, const char* key, engine::Object* o)
         t.set(key, o);
 }
 
+// The host loader's work for module `required`: pushes the loaded chunk (kChunk) or the
+// not-found text that require gathers (kNotFound); or pushes nothing and gives the error to
+// raise in `failure` (kFailed).
+enum class Found
+{
+    kChunk,
+    kNotFound,
+    kFailed,
+};
+
+Found FindModule(lua_State* L, XLuaManager* host, const char* required, std::string& failure)
+{
+    try
+    {
+        std::string chunk = Take(s_chunkName);
+        chunk.assign("@").append(required);
+        for (size_t i = 1; i < chunk.size(); ++i)
+            if (chunk[i] == '.')
+                chunk[i] = '/';
+        const std::string_view name = std::string_view(chunk).substr(1);
+        std::optional<std::string_view> bytes = host->findScript(name);
+        if (!bytes)
+        {
+            std::string tried = "\n\tno field package.preload['" + std::string(required) + "']";
+            for (const std::string& path : host->candidatePaths(std::string(name)))
+                tried += "\n\tno file '" + path + "'";
+            lua_pushlstring(L, tried.data(), tried.size());
+            s_chunkName = std::move(chunk);
+            return Found::kNotFound;
+        }
+        if (luaL_loadbuffer(L, bytes->data(), bytes->size(), chunk.c_str()) == 0)
+        {
+            s_chunkName = std::move(chunk);
+            return Found::kChunk;
+        }
+        failure = "error loading module '" + std::string(name) + "':\n\t" + lua_tostring(L, -1);
+        lua_pop(L, 1);
+    }
+    catch (const std::exception& e)
+    {
+        failure = e.what();
+    }
+    return Found::kFailed;
+}
+
+// Marks a call of the host loader made by require to raise an error met while it ran the
+// loader in place (argument 3), so the error comes from the loader's own frame.
+const int kRaiseMark = 0;
+void* RaiseMark()
+{
+    return const_cast<int*>(&kRaiseMark);
+}
+
 // package.loaders entry: upvalue 1 is the host, which owns the state.
 int CustomLoaderEntry(lua_State* L)
 {
-    auto* host = static_cast<XLuaManager*>(lua_touserdata(L, lua_upvalueindex(1)));
     // Lua errors are raised only after every C++ object of this frame is gone.
+    if (lua_touserdata(L, 2) == RaiseMark())
     {
-        // The name as a C string: it ends at an embedded NUL.
-        const char* required = luaL_checkstring(L, 1);
+        lua_settop(L, 3);
+        return lua_error(L);
+    }
+    auto* host = static_cast<XLuaManager*>(lua_touserdata(L, lua_upvalueindex(1)));
+    // The name as a C string: it ends at an embedded NUL.
+    const char* required = luaL_checkstring(L, 1);
+    {
         std::string failure;
-        try
-        {
-            std::string chunk = Take(s_chunkName);
-            chunk.assign("@").append(required);
-            for (size_t i = 1; i < chunk.size(); ++i)
-                if (chunk[i] == '.')
-                    chunk[i] = '/';
-            const std::string_view name = std::string_view(chunk).substr(1);
-            std::optional<std::string_view> bytes = host->findScript(name);
-            if (!bytes)
-            {
-                std::string tried = "\n\tno field package.preload['" + std::string(required) + "']";
-                for (const std::string& path : host->candidatePaths(std::string(name)))
-                    tried += "\n\tno file '" + path + "'";
-                lua_pushlstring(L, tried.data(), tried.size());
-                s_chunkName = std::move(chunk);
-                return 1;
-            }
-            if (luaL_loadbuffer(L, bytes->data(), bytes->size(), chunk.c_str()) == 0)
-            {
-                s_chunkName = std::move(chunk);
-                return 1;
-            }
-            failure = "error loading module '" + std::string(name) + "':\n\t" + lua_tostring(L, -1);
-            lua_pop(L, 1);
-        }
-        catch (const std::exception& e)
-        {
-            failure = e.what();
-        }
+        if (FindModule(L, host, required, failure) != Found::kFailed)
+            return 1;
         lua_pushlstring(L, failure.data(), failure.size());
     }
     return lua_error(L);
+}
+
+// package.loaders[1], as LuaJIT's own but without its search of every loaded library for
+// embedded bytecode symbols on a miss (nothing here embeds any), and without its line of the
+// not-found text, which the host loader writes when nothing finds the module. Its
+// environment is the package table.
+int PreloadLoader(lua_State* L)
+{
+    const char* name = luaL_checkstring(L, 1);
+    lua_getfield(L, LUA_ENVIRONINDEX, "preload");
+    if (!lua_istable(L, -1))
+        luaL_error(L, LUA_QL("package.preload") " must be a table");
+    lua_getfield(L, -1, name);
+    return 1;
+}
+
+// require's upvalues; its environment is the package table, as LuaJIT's.
+enum RequireUpvalue
+{
+    kPreloadLoader = 1,
+    kHostLoader,
+    kLoadedKey,  // "_LOADED"
+    kLoadersKey, // "loaders"
+    kPreloadKey, // "preload"
+    kHost,
+};
+
+const int kSentinel = 0;
+void* Sentinel()
+{
+    return const_cast<int*>(&kSentinel);
+}
+
+// Stack slots of require (as LuaJIT's): the name, package.loaded, what it held, the loaders,
+// the gathered not-found texts, the current loader (then what it gave).
+enum RequireSlot
+{
+    kName = 1,
+    kLoaded,
+    kHeld,
+    kLoaders,
+    kTexts,
+    kLoader,
+};
+
+// PreloadLoader's result in place of the loader, when reading it needs no metamethod; false
+// otherwise (nothing changed), and the loader is called.
+bool PreloadInPlace(lua_State* L)
+{
+    if (lua_getmetatable(L, LUA_ENVIRONINDEX))
+    {
+        lua_settop(L, kLoader);
+        return false;
+    }
+    lua_pushvalue(L, lua_upvalueindex(kPreloadKey));
+    lua_rawget(L, LUA_ENVIRONINDEX);
+    if (lua_type(L, kLoader + 1) != LUA_TTABLE || lua_getmetatable(L, kLoader + 1))
+    {
+        lua_settop(L, kLoader);
+        return false;
+    }
+    lua_pushvalue(L, kName);
+    lua_rawget(L, kLoader + 1);
+    lua_replace(L, kLoader);
+    lua_settop(L, kLoader);
+    return true;
+}
+
+// The host loader's result in place of the loader; false when it was not found (its text
+// is on the stack). Its errors are raised by a call of the loader.
+bool HostLoaderInPlace(lua_State* L, const char* name)
+{
+    auto* host = static_cast<XLuaManager*>(lua_touserdata(L, lua_upvalueindex(kHost)));
+    lua_settop(L, kTexts);
+    {
+        std::string failure;
+        const Found found = FindModule(L, host, name, failure);
+        if (found != Found::kFailed)
+            return found == Found::kChunk;
+        lua_pushvalue(L, lua_upvalueindex(kHostLoader));
+        lua_pushvalue(L, kName);
+        lua_pushlightuserdata(L, RaiseMark());
+        lua_pushlstring(L, failure.data(), failure.size());
+    }
+    lua_call(L, 3, 1); // raises
+    return false;
+}
+
+// LuaJIT's require, step for step, with the two loaders the host installs run in place
+// rather than called (any other loader is called as before), and every lookup by the name
+// on the stack rather than a new copy of it.
+int RequireEntry(lua_State* L)
+{
+    size_t length = 0;
+    const char* name = luaL_checklstring(L, kName, &length);
+    lua_settop(L, kName);
+    if (std::strlen(name) != length)
+    {
+        // LuaJIT looks modules up by the C string: up to an embedded NUL.
+        lua_pushstring(L, name);
+        lua_replace(L, kName);
+        name = lua_tostring(L, kName);
+    }
+    lua_pushvalue(L, lua_upvalueindex(kLoadedKey));
+    lua_rawget(L, LUA_REGISTRYINDEX);
+    lua_pushvalue(L, kName);
+    lua_gettable(L, kLoaded);
+    if (lua_toboolean(L, kHeld))
+    {
+        if (lua_touserdata(L, kHeld) == Sentinel())
+            luaL_error(L, "loop or previous error loading module " LUA_QS, name);
+        return 1;
+    }
+    lua_pushvalue(L, lua_upvalueindex(kLoadersKey));
+    lua_gettable(L, LUA_ENVIRONINDEX);
+    if (lua_type(L, kLoaders) != LUA_TTABLE)
+        luaL_error(L, LUA_QL("package.loaders") " must be a table");
+    lua_pushliteral(L, "");
+    for (int i = 1;; ++i)
+    {
+        lua_rawgeti(L, kLoaders, i);
+        int type;
+        if (lua_rawequal(L, kLoader, lua_upvalueindex(kHostLoader)))
+        {
+            if (HostLoaderInPlace(L, name))
+                break;
+            type = LUA_TSTRING;
+        }
+        else
+        {
+            if (!lua_rawequal(L, kLoader, lua_upvalueindex(kPreloadLoader)) || !PreloadInPlace(L))
+            {
+                if (lua_type(L, kLoader) == LUA_TNIL)
+                    luaL_error(L, "module " LUA_QS " not found:%s", name, lua_tostring(L, kTexts));
+                lua_pushvalue(L, kName);
+                lua_call(L, 1, 1);
+            }
+            type = lua_type(L, kLoader);
+        }
+        if (type == LUA_TFUNCTION)
+            break;
+        else if (type == LUA_TSTRING || type == LUA_TNUMBER)
+            lua_concat(L, 2);
+        else
+            lua_settop(L, kTexts);
+    }
+    lua_pushvalue(L, kName);
+    lua_pushlightuserdata(L, Sentinel());
+    lua_settable(L, kLoaded); // _LOADED[name] = sentinel
+    lua_pushvalue(L, kName);
+    lua_call(L, 1, 1); // run the module
+    if (lua_type(L, kLoader) != LUA_TNIL)
+    {
+        lua_pushvalue(L, kName);
+        lua_pushvalue(L, kLoader);
+        lua_settable(L, kLoaded); // _LOADED[name] = what it returned
+    }
+    lua_pushvalue(L, kName);
+    lua_gettable(L, kLoaded);
+    if (lua_touserdata(L, -1) == Sentinel()) // the module set no value
+    {
+        lua_pushboolean(L, 1);
+        lua_pushvalue(L, kName);
+        lua_pushvalue(L, -2);
+        lua_settable(L, kLoaded); // _LOADED[name] = true
+    }
+    return 1;
 }
 
 lua::Table AsTable(const lua::Ref& r)
@@ -201,23 +399,27 @@ void XLuaManager::initLuaEnv()
         engine::Application::streamingAssetsPath(), "",
         [](const std::string& text) { engine::Debug::Log(text); });
 
-    lua_getglobal(L, "package");
+    // package.loaders: the preload loader, then ours; require runs both in place.
+    lua_getglobal(L, "package"); // [1] package
     lua_getfield(L, -1, "loaders");
+    lua_pushcfunction(L, PreloadLoader);
+    lua_pushvalue(L, -3);
+    lua_setfenv(L, -2);
+    lua_pushvalue(L, -1);
+    lua_rawseti(L, -3, 1);
     lua_pushlightuserdata(L, this);
     lua_pushcclosure(L, CustomLoaderEntry, 1);
-    lua_rawseti(L, -2, int(lua_objlen(L, -2)) + 1);
+    lua_pushvalue(L, -1);
+    lua_rawseti(L, -4, int(lua_objlen(L, -4)) + 1);
+    lua_pushliteral(L, "_LOADED");
+    lua_pushliteral(L, "loaders");
+    lua_pushliteral(L, "preload");
+    lua_pushlightuserdata(L, this);
+    lua_pushcclosure(L, RequireEntry, kHost);
+    lua_pushvalue(L, -3);
+    lua_setfenv(L, -2);
+    lua_setglobal(L, "require");
     lua_pop(L, 2);
-    // package.preload is read first, as before, but without LuaJIT's search of every loaded
-    // library for embedded bytecode symbols on each miss (nothing here embeds any, and the
-    // search made every module lookup pay for it), and without building its line of the
-    // not-found message for modules that our loader then finds.
-    luaEnv->Run(R"(
-        package.loaders[1] = function(name)
-            local preload = package.preload
-            if type(preload) ~= "table" then error("'package.preload' must be a table", 0) end
-            return preload[name] -- on a miss our loader's message starts with this one's line
-        end
-    )", "=loaders");
 
     luaEnv->Preload("pb", scriptlib::OpenPb);
     luaEnv->Preload("rapidjson", scriptlib::OpenRapidjson);

@@ -23,6 +23,11 @@
 // message listing the candidates. Chunks are named after the path asked for (for `require`,
 // the rewritten name); bytecode keeps the chunk name it was compiled with.
 //
+// package.loaders holds the preload loader (package.preload only) and the host's loader.
+// The global `require` is the host's: LuaJIT's steps, results and messages, but it runs
+// those two loaders in place instead of calling them (a loader that fails is still called,
+// so its error comes from its own frame); loaders the scripts add are called as usual.
+//
 // Script files run once per path (until Dispose) when they return a table; instances share
 // one metatable per file, or come from the class's "new" when the table has "__luaclass".
 // Files returning anything else are not kept and run again at the next request.

@@ -89,6 +89,30 @@ TEST(GetLuaBundleName, LowerCasesPathsByCodePoint)
     EXPECT_EQ(LowerCaseUtf16("AB\xC3\x89"), u"ab\u00e9");
 }
 
+TEST(GetLuaBundleName, TheLoadersOnePassAgreesWithLowerCasePathAndTheRule)
+{
+    // Every ASCII byte at every offset within an 8-byte word, then the non-ASCII and
+    // throwing cases of the rule.
+    std::string ascii;
+    for (int c = 1; c < 0x80; ++c)
+        ascii.push_back(char(c));
+    std::vector<std::string> paths;
+    for (size_t shift = 0; shift < 9; ++shift)
+        paths.push_back("x/modules/" + ascii.substr(shift) + ascii.substr(0, shift));
+    for (const char* p : {"", "A", "Assets/LuaJit/64/Modules/Battle/Unit.lua.bytes", "ABCDEFGHIJKLMNOPQRSTUVWXYZ@[`{",
+             "a/modules/\xC3\x89", "\xF0\x9F\x98\x80modules/b", "A\xFF/modules/c"})
+        paths.push_back(p);
+    std::string lower = "left over from an earlier, longer path";
+    for (const std::string& path : paths)
+    {
+        int slot = B::LowerCaseLuaPath(path, lower);
+        EXPECT_EQ(lower, LowerCasePath(path)) << path;
+        EXPECT_EQ(B::LuaBundleName("lj64", slot), B::GetLuaBundleName("lj64", path)) << path;
+    }
+    for (const char* path : {"a/modules", "a/MODULES/", "a/\xC3\x89/modules/"})
+        EXPECT_THROW(B::LowerCaseLuaPath(path, lower), std::out_of_range) << path;
+}
+
 using BundleLoading = BundleEnv;
 
 TEST_F(BundleLoading, LocalCopyWinsOverThePackageCopy)

@@ -158,6 +158,92 @@ TEST_F(HostEnv, RequireRewritesTheNameAndReportsTheCandidatesItTried)
     EXPECT_NE(message.find("no script name behind"), std::string::npos) << message;
 }
 
+// The host runs its two loaders inside require instead of calling them; everything a script
+// sees of require stays LuaJIT's: order, caching, loops, messages and the loader's frame.
+TEST_F(HostEnv, RequireKeepsItsRulesWithTheLoadersRunInPlace)
+{
+    Script("Mods/Plain.lua", "runs = (runs or 0) + 1 return { n = runs, arg = ... }");
+    Script("Mods/Nil.lua", "nilRuns = (nilRuns or 0) + 1");
+    Script("Mods/SetsItself.lua", "package.loaded[...] = 'self-set'");
+    Script("Mods/Clears.lua", "package.loaded[...] = nil");
+    Script("Mods/False.lua", "return false");
+    Script("Mods/Loop.lua", "return require 'Mods.Loop'");
+    Script("Mods/Fails.lua", "error('boom')");
+    Script("Mods/Shadowed.lua", "return 'from the bundle'");
+    Pack();
+    Host();
+    struct Case
+    {
+        const char* code; // a chunk body returning one string
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"local a, b = require('Mods.Plain'), require('Mods.Plain') return a.n .. b.n .. a.arg .. tostring(a == b)",
+            "11Mods.Plaintrue"},
+        {"return tostring(require('Mods.Nil')) .. tostring(package.loaded['Mods.Nil']) .. nilRuns", "truetrue1"},
+        {"return require('Mods.SetsItself')", "self-set"},
+        {"return tostring(require('Mods.Clears')) .. tostring(require('Mods.False'))", "nilfalse"},
+        {"return select(2, pcall(require, 'Mods.Loop'))", "loop or previous error loading module 'Mods.Loop'"},
+        {"return select(2, pcall(require, 'Mods.Fails'))", "Mods/Fails:1: boom"},
+        {"return select(2, pcall(require, 'Mods.Fails'))", "loop or previous error loading module 'Mods.Fails'"},
+        // What package.loaded or package.preload hold wins over the bundles.
+        {"package.loaded['Mods.Plain'] = 'kept' return require('Mods.Plain')", "kept"},
+        {"package.preload['Mods.Shadowed'] = function(n) return 'preloaded ' .. n end "
+         "return require('Mods.Shadowed')",
+            "preloaded Mods.Shadowed"},
+        // A preload table with a metatable is read through it.
+        {"local p = package.preload "
+         "package.preload = setmetatable({}, { __index = function(_, n) return function() return 'via ' .. n end end }) "
+         "local m = require('Virtual') package.preload = p return m",
+            "via Virtual"},
+        {"local p = package.preload package.preload = 5 local _, e = pcall(require, 'X') package.preload = p return e",
+            "'package.preload' must be a table"},
+        {"local l = package.loaders package.loaders = 5 local _, e = pcall(require, 'X') package.loaders = l return e",
+            "'package.loaders' must be a table"},
+        // Loaders the scripts add are called, with the name, in their place.
+        {"local l = package.loaders local seen = {} "
+         "package.loaders = { function(n) seen[#seen + 1] = n return '\\n\\tnot first' end, l[1], l[2], "
+         "function(n) if n == 'Extra' then return function() return 'extra' end end return '\\n\\tnot last' end } "
+         "local m = require('Extra') local _, e = pcall(require, 'None') package.loaders = l "
+         "return m .. '|' .. table.concat(seen, ',') .. '|' .. e",
+            "extra|Extra,None|module 'None' not found:\n\tnot first\n\tno field package.preload['None']"
+            "\n\tno file 'Assets/LuaJit/64/None.lua.bytes'\n\tno file 'Assets/LuaScripts/None.lua.bytes'"
+            "\n\tno file 'Assets/LuaScripts/None.lua'\n\tnot last"},
+        {"return select(2, pcall(require, 'No.Such'))",
+            "module 'No.Such' not found:\n\tno field package.preload['No.Such']"
+            "\n\tno file 'Assets/LuaJit/64/No/Such.lua.bytes'\n\tno file 'Assets/LuaScripts/No/Such.lua.bytes'"
+            "\n\tno file 'Assets/LuaScripts/No/Such.lua'"},
+        {"return type(require('pb')) .. type(require('rapidjson')) .. type(require('stagemap'))", "tabletabletable"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Host()->DoString(c.code, "case")[0].as<std::string>(), c.expected) << c.code;
+    EXPECT_EQ(Eval<int>("runs"), 1);
+    EXPECT_EQ(Eval<int>("#package.loaders"), 2);
+}
+
+TEST_F(HostEnv, AModuleThatFailsToLoadRaisesFromTheLoadersFrame)
+{
+    // A missing script bundle and a chunk that does not compile: the error comes from the
+    // loader, called by require, as when require called every loader.
+    PackBundle("lj64_core.data", {{"assets/luajit/64/main.lua.bytes", Bytecode("mainRuns = 1")},
+                                     {"assets/luascripts/broken.lua", "return ("}});
+    Host();
+    for (const char* name : {"Broken", "Modules/X/Y"})
+    {
+        std::string trace = Eval<std::string>(std::string("select(2, xpcall(function() local m = require('") +
+                                              name + "') return m end, debug.traceback))");
+        const std::string expected = std::string(name) == "Broken"
+            ? "error loading module 'Broken':\n\tBroken:1: unexpected symbol near '<eof>'\nstack traceback:\n\t[C]: at 0x"
+            : "AssetBundleManager: cannot load the script bundle 'lj64_";
+        EXPECT_EQ(trace.rfind(expected, 0), 0u) << trace;
+        size_t loader = trace.find("\n\t[C]: at 0x");
+        size_t require = trace.find("\n\t[C]: in function 'require'");
+        ASSERT_NE(loader, std::string::npos) << trace;
+        ASSERT_NE(require, std::string::npos) << trace;
+        EXPECT_EQ(trace.find('\n', loader + 1), require) << "the loader's frame right above require's\n" << trace;
+    }
+}
+
 TEST_F(HostEnv, OneFileRunsOnceForInstancesThatShareItsMetatable)
 {
     Script("Shared.lua", "fileRuns = (fileRuns or 0) + 1\n"

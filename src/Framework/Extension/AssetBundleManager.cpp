@@ -1,5 +1,6 @@
 #include "Framework/Extension/AssetBundleManager.h"
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
@@ -22,7 +23,71 @@ std::string ReadWholeFile(const std::string& path)
     return bytes;
 }
 
+// Eight bytes at a time; asset names differ mostly near their end, which every word reaches.
+uint64_t HashName(std::string_view name)
+{
+    constexpr uint64_t kMul = 0x9e3779b97f4a7c15ull;
+    uint64_t h = name.size() * kMul;
+    const char* p = name.data();
+    size_t left = name.size();
+    for (; left >= 8; p += 8, left -= 8)
+    {
+        uint64_t w;
+        std::memcpy(&w, p, 8);
+        h = (h ^ w) * kMul;
+        h ^= h >> 29;
+    }
+    if (left > 0)
+    {
+        uint64_t w = 0;
+        std::memcpy(&w, p, left);
+        h = (h ^ w) * kMul;
+    }
+    h ^= h >> 32;
+    h *= 0xd6e8feb86659fd93ull;
+    return h ^ (h >> 32);
+}
+
 } // namespace
+
+AssetBundleManager::ScriptIndex::ScriptIndex(const engine::AssetBundle* bundle)
+{
+    if (!bundle)
+        return;
+    const auto& entries = bundle->index().entries;
+    size_t size = 8;
+    while (size < entries.size() * 2)
+        size *= 2;
+    slots.resize(size);
+    const std::string_view data = bundle->data();
+    for (const engine::BundleEntry& e : entries)
+    {
+        if (e.kind != engine::AssetKind::Text)
+            continue;
+        const uint64_t hash = HashName(e.name);
+        size_t i = size_t(hash) & (size - 1);
+        while (!slots[i].name.empty())
+            i = (i + 1) & (size - 1);
+        // Names are unique in a bundle and never empty.
+        slots[i] = {hash, e.name, data.substr(e.offset, e.size)};
+    }
+}
+
+const std::string_view* AssetBundleManager::ScriptIndex::find(std::string_view name) const
+{
+    if (slots.empty() || name.empty())
+        return nullptr;
+    const uint64_t hash = HashName(name);
+    const size_t mask = slots.size() - 1;
+    for (size_t i = size_t(hash) & mask;; i = (i + 1) & mask)
+    {
+        const Slot& slot = slots[i];
+        if (slot.name.empty())
+            return nullptr;
+        if (slot.hash == hash && slot.name == name)
+            return &slot.bytes;
+    }
+}
 
 void AssetBundleManager::onInit()
 {
@@ -68,11 +133,7 @@ std::optional<std::string_view> AssetBundleManager::FindLuaScriptBytes(std::stri
         if (!engine::Alive(bundle))
             throw std::runtime_error("AssetBundleManager: cannot load the script bundle '" +
                                      name + "' for '" + std::string(path) + "'");
-        ScriptBundle loaded;
-        const std::string_view data = bundle->data();
-        for (const engine::BundleEntry& e : bundle->index().entries)
-            if (e.kind == engine::AssetKind::Text)
-                loaded.scripts.emplace(e.name, data.substr(e.offset, e.size));
+        ScriptBundle loaded{nullptr, ScriptIndex(bundle.get())};
         loaded.bundle = std::move(bundle);
         held = std::move(loaded);
     }
@@ -80,8 +141,8 @@ std::optional<std::string_view> AssetBundleManager::FindLuaScriptBytes(std::stri
     // Stored names are matched as given: a lower-cased path finds only lower-case names.
     std::optional<std::string_view> found;
     if (!held.bundle->isUnloaded())
-        if (auto it = held.scripts.find(lower); it != held.scripts.end())
-            found = it->second;
+        if (const std::string_view* bytes = held.scripts.find(lower))
+            found = *bytes;
     lowerScratch = std::move(lower);
     return found;
 }

@@ -7,12 +7,14 @@
 // later script of that bundle, until Dispose unloads them (with their objects). Main
 // thread only.
 #include <array>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <vector>
 
 #include "Framework/Extension/UnityIOExtensionBundles.h"
 #include "Framework/Singleton/MonoSingleton.h"
@@ -36,10 +38,25 @@ public:
 private:
     // A script bundle as the loader holds it: indexed once when loaded, each text asset by its
     // stored name to a view into the bundle's data (which `bundle` keeps).
+    class ScriptIndex
+    {
+    public:
+        explicit ScriptIndex(const engine::AssetBundle* bundle = nullptr);
+        const std::string_view* find(std::string_view name) const;
+
+    private:
+        struct Slot
+        {
+            uint64_t hash = 0;
+            std::string_view name; // empty: a free slot
+            std::string_view bytes;
+        };
+        std::vector<Slot> slots; // open addressing, a power of two at most half full
+    };
     struct ScriptBundle
     {
         AssetBundlePtr bundle;
-        std::unordered_map<std::string_view, std::string_view> scripts;
+        ScriptIndex scripts;
     };
     std::string editorBytes; // the last file FindLuaScriptBytes read in editor mode
     // By [is32CPU][UnityIOExtensionBundles::LuaBundleSlot]; owned, unloaded by Dispose.

@@ -1,6 +1,8 @@
 #include "Framework/Extension/UnityIOExtensionBundles.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <filesystem>
 #include <stdexcept>
 
@@ -412,26 +414,43 @@ int SlotOfLowerAscii(std::string_view lower, std::string_view path)
     return (unsigned char)(lower[pick]) % 10;
 }
 
-void LowerAsciiInto(std::string_view path, std::string& out)
+// ASCII lower-casing of `path` into `out`; false (out unspecified) when a byte is not ASCII.
+// Eight bytes at a time: a byte in 'A'..'Z' gains 0x20.
+bool LowerAsciiInto(std::string_view path, std::string& out)
 {
+    constexpr uint64_t kOnes = 0x0101010101010101ull;
+    constexpr uint64_t kHigh = 0x8080808080808080ull;
     out.resize(path.size());
-    for (size_t i = 0; i < path.size(); ++i)
+    const char* in = path.data();
+    char* to = out.data();
+    uint64_t seen = 0;
+    size_t i = 0;
+    for (; i + 8 <= path.size(); i += 8)
     {
-        char c = path[i];
-        out[i] = c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
+        uint64_t w;
+        std::memcpy(&w, in + i, 8);
+        seen |= w;
+        const uint64_t low7 = w & ~kHigh;
+        const uint64_t atLeastA = low7 + (0x80 - 'A') * kOnes; // high bit: byte >= 'A'
+        const uint64_t pastZ = low7 + (0x80 - 'Z' - 1) * kOnes; // high bit: byte > 'Z'
+        w |= (atLeastA & ~pastZ & ~w & kHigh) >> 2;
+        std::memcpy(to + i, &w, 8);
     }
+    for (; i < path.size(); ++i)
+    {
+        unsigned char c = (unsigned char)in[i];
+        seen |= c;
+        to[i] = char(c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c);
+    }
+    return (seen & kHigh) == 0;
 }
 
 } // namespace
 
 int UnityIOExtensionBundles::LuaBundleSlot(std::string_view path)
 {
-    if (IsAscii(path)) // the common case: the same answer without the UTF-16 round trip
-    {
-        std::string lower;
-        LowerAsciiInto(path, lower);
+    if (std::string lower; LowerAsciiInto(path, lower)) // the common case: no UTF-16 round trip
         return SlotOfLowerAscii(lower, path);
-    }
     static constexpr std::u16string_view kModules = u"modules";
     std::u16string lower = LowerCaseUtf16(path);
     size_t at = lower.find(kModules);
@@ -458,11 +477,8 @@ std::string UnityIOExtensionBundles::GetLuaBundleName(std::string_view prefix,
 
 int UnityIOExtensionBundles::LowerCaseLuaPath(std::string_view path, std::string& lower)
 {
-    if (IsAscii(path))
-    {
-        LowerAsciiInto(path, lower);
+    if (LowerAsciiInto(path, lower))
         return SlotOfLowerAscii(lower, path);
-    }
     int slot = LuaBundleSlot(path);
     lower = LowerCasePath(path);
     return slot;
