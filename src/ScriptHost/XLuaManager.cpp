@@ -151,10 +151,10 @@ Found FindModule(lua_State* L, XLuaManager* host, const char* required, std::str
 
 // Marks a call of the host loader made by require to raise an error met while it ran the
 // loader in place (argument 3), so the error comes from the loader's own frame.
-const int kRaiseMark = 0;
+char s_raiseMark;
 void* RaiseMark()
 {
-    return const_cast<int*>(&kRaiseMark);
+    return &s_raiseMark;
 }
 
 // package.loaders entry: upvalue 1 is the host, which owns the state.
@@ -203,10 +203,11 @@ enum RequireUpvalue
     kHost,
 };
 
-const int kSentinel = 0;
+// What package.loaded holds for a module while it loads (a loop, or a load that failed).
+char s_sentinel;
 void* Sentinel()
 {
-    return const_cast<int*>(&kSentinel);
+    return &s_sentinel;
 }
 
 // Stack slots of require (as LuaJIT's): the name, package.loaded, what it held, the loaders,

@@ -50,16 +50,14 @@ uint64_t HashName(std::string_view name)
 
 } // namespace
 
-AssetBundleManager::ScriptIndex::ScriptIndex(const engine::AssetBundle* bundle)
+AssetBundleManager::ScriptIndex::ScriptIndex(const engine::AssetBundle& bundle)
 {
-    if (!bundle)
-        return;
-    const auto& entries = bundle->index().entries;
+    const auto& entries = bundle.index().entries;
     size_t size = 8;
     while (size < entries.size() * 2)
         size *= 2;
     slots.resize(size);
-    const std::string_view data = bundle->data();
+    const std::string_view data = bundle.data();
     for (const engine::BundleEntry& e : entries)
     {
         if (e.kind != engine::AssetKind::Text)
@@ -133,7 +131,7 @@ std::optional<std::string_view> AssetBundleManager::FindLuaScriptBytes(std::stri
         if (!engine::Alive(bundle))
             throw std::runtime_error("AssetBundleManager: cannot load the script bundle '" +
                                      name + "' for '" + std::string(path) + "'");
-        ScriptBundle loaded{nullptr, ScriptIndex(bundle.get())};
+        ScriptBundle loaded{nullptr, ScriptIndex(*bundle)};
         loaded.bundle = std::move(bundle);
         held = std::move(loaded);
     }

@@ -41,7 +41,8 @@ private:
     class ScriptIndex
     {
     public:
-        explicit ScriptIndex(const engine::AssetBundle* bundle = nullptr);
+        ScriptIndex() = default;
+        explicit ScriptIndex(const engine::AssetBundle& bundle);
         const std::string_view* find(std::string_view name) const;
 
     private:
