@@ -50,29 +50,40 @@ ScriptName SplitScriptName(std::string_view filename)
     return n;
 }
 
-// Candidate `k` (0: bytecode, 1: script + ".bytes", 2: script) of `n`, written into `out`.
+// Candidate `k` (0: bytecode, 1: script + ".bytes", 2: script) of `n`, written into `out`
+// (one resize: the buffer keeps its room between calls).
 void BuildCandidate(const ScriptName& n, int k, bool is32CPU, std::string& out)
 {
-    out.clear();
+    constexpr std::string_view kJit = XLuaManager::LUA_JIT_PATH;
+    constexpr std::string_view kLua = ".lua";
+    constexpr std::string_view kBytes = ".bytes";
+    const std::string_view word = is32CPU ? "/32/" : "/64/";
+    const std::string_view body = k == 0 ? n.relative : n.name;
+    const bool base = k != 0 && !n.holdsBase;
+    size_t size = (k == 0 ? kJit.size() + word.size() : 0) + (base ? kScriptBase.size() + 1 : 0) +
+        body.size() + (n.addLua ? kLua.size() : 0) + (k != 2 ? kBytes.size() : 0);
+    out.resize(size);
+    char* at = out.data();
+    auto put = [&at](std::string_view part) {
+        if (!part.empty())
+            std::memcpy(at, part.data(), part.size());
+        at += part.size();
+    };
     if (k == 0)
     {
-        out.append(XLuaManager::LUA_JIT_PATH);
-        out.append(is32CPU ? "/32/" : "/64/");
-        out.append(n.relative);
+        put(kJit);
+        put(word);
     }
-    else
+    if (base)
     {
-        if (!n.holdsBase)
-        {
-            out.append(kScriptBase);
-            out.push_back('/');
-        }
-        out.append(n.name);
+        put(kScriptBase);
+        put("/");
     }
+    put(body);
     if (n.addLua)
-        out.append(".lua");
+        put(kLua);
     if (k != 2)
-        out.append(".bytes");
+        put(kBytes);
 }
 
 // A buffer kept between calls and taken for the length of one: a call nested in another
