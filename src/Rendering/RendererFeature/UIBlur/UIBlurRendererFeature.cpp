@@ -32,6 +32,7 @@ UIBlurRendererFeature::UIBlurPass::~UIBlurPass() = default;
 
 void UIBlurRendererFeature::UIBlurPass::Dispose()
 {
+    m_commands.Drop();
     if (blurMat)
         Object::DestroyImmediate(blurMat);
     blurMat.reset();
@@ -66,7 +67,6 @@ void UIBlurRendererFeature::UIBlurPass::Execute(RenderContext& context, Renderin
     if (!m_took || !Alive(_blurVolume) || !_blurVolume->enable->value() ||
         data.cameraData.isSceneViewCamera || !Alive(blurMat))
         return;
-    auto cmd = CommandBuffer::Get("UIBlurPass");
     const UIBlurVolume& v = *_blurVolume;
     blurMat->SetFloat(kOffsetX, float(v.blurOffset->value()));
     blurMat->SetFloat(kOffsetY, float(v.blurOffset->value()));
@@ -74,24 +74,26 @@ void UIBlurRendererFeature::UIBlurPass::Execute(RenderContext& context, Renderin
     // Used clamped: a stored 1000 would mean thousands of blits a frame.
     const int bounces = std::clamp(v.blurTimes->value(), 0, 8);
     const int iterations = std::clamp(v.iteratorTimes->value(), 0, 8);
-    const auto t1 = RenderTargetIdentifier::Temporary(tempRTPropertyId);
-    const auto t2 = RenderTargetIdentifier::Temporary(tempRTPropertyId2);
-    for (int i = 0; i < iterations; ++i)
-    {
-        cmd->Blit(m_source, t1);
-        cmd->Blit(m_source, t2);
-        for (int b = 0; b < bounces; ++b)
-        {
-            cmd->Blit(t1, t2, blurMat, 0);
-            cmd->Blit(t2, t1, blurMat, 1);
-        }
-        cmd->Blit(t1, m_source);
-    }
-    if (v.useBlackMask->value())
-        cmd->Blit(m_source, m_source, blurMat, 2);
-    context.ExecuteCommandBuffer(*cmd);
-    cmd->Clear();
-    CommandBuffer::Release(cmd);
+    const bool mask = v.useBlackMask->value();
+    CommandBuffer& cmd = m_commands.For({TargetKey(m_source), blurMat.get(), bounces, iterations, mask},
+        [&](CommandBuffer& cmd) {
+            const auto t1 = RenderTargetIdentifier::Temporary(tempRTPropertyId);
+            const auto t2 = RenderTargetIdentifier::Temporary(tempRTPropertyId2);
+            for (int i = 0; i < iterations; ++i)
+            {
+                cmd.Blit(m_source, t1);
+                cmd.Blit(m_source, t2);
+                for (int b = 0; b < bounces; ++b)
+                {
+                    cmd.Blit(t1, t2, blurMat, 0);
+                    cmd.Blit(t2, t1, blurMat, 1);
+                }
+                cmd.Blit(t1, m_source);
+            }
+            if (mask)
+                cmd.Blit(m_source, m_source, blurMat, 2);
+        });
+    context.ExecuteCommandBuffer(cmd);
 }
 
 void UIBlurRendererFeature::UIBlurPass::OnCameraCleanup(CommandBuffer& cmd)

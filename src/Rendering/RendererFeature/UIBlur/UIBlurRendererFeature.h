@@ -7,6 +7,7 @@
 // its material copy. Main thread only.
 #include <memory>
 
+#include "Rendering/RendererFeature/UIBlur/KeptCommands.h"
 #include "Rendering/RendererFeature/UIBlur/UIBlurSizes.h"
 #include "Rendering/RendererFeature/UIBlur/UIBlurVolume.h"
 #include "render/Material.h"
@@ -44,6 +45,15 @@ public:
         engine::RenderTargetIdentifier m_source;
         bool m_took = false; // this camera frame got the temporaries
         UIBlurSizes m_sizes;
+        struct Recorded
+        {
+            TargetKey source;
+            const engine::Material* material = nullptr;
+            int bounces = 0, iterations = 0;
+            bool mask = false;
+            friend bool operator==(const Recorded&, const Recorded&) = default;
+        };
+        KeptCommands<Recorded> m_commands{"UIBlurPass"};
     };
 
     int renderPassEvent = engine::RenderPassEvent::BeforeRendering;

@@ -49,6 +49,7 @@ UIDualBlurRendererFeature::UIDualBlurPass::~UIDualBlurPass()
 
 void UIDualBlurRendererFeature::UIDualBlurPass::FreeTextures()
 {
+    m_commands.Drop();
     for (auto& t : _renderTextures)
         Free(t);
     _renderTextures.clear();
@@ -134,7 +135,6 @@ void UIDualBlurRendererFeature::UIDualBlurPass::Execute(RenderContext& context, 
         return;
     const UIBlurVolume& v = *_blurVolume;
     const int offset = v.blurOffset->value();
-    auto cmd = CommandBuffer::Get("UIDualBlurPass");
     const int levels = int(_renderTextures.size()); // blurTimes, clamped, as last rebuilt
     const int iterations = std::clamp(v.iteratorTimes->value(), 0, 8);
     const RenderTargetIdentifier camera =
@@ -142,43 +142,57 @@ void UIDualBlurRendererFeature::UIDualBlurPass::Execute(RenderContext& context, 
     SyncTargetIds();
     const RenderTargetIdentifier& finalId = m_finalId;
     auto level = [&](int i) -> const RenderTargetIdentifier& { return m_levelIds[size_t(i - 1)]; };
-    if (iterations >= 1)
-    {
-        if (v.isDirty->value())
-        {
-            blurMat->SetColor(kMaskColor, v.maskColor->value());
-            blurMat->SetFloat(kBlurSize, 1.0f);
-            blurMat->SetFloat(kOffsetX, float(offset));
-            for (int i = 0; i < iterations; ++i)
-            {
-                if (levels < 1)
-                    continue;
-                cmd->Blit(camera, level(1), blurMat, 0);
-                for (int l = 1; l < levels; ++l)
-                    cmd->Blit(level(l), level(l + 1), blurMat, 0);
-                for (int l = levels; l > 1; --l)
-                    cmd->Blit(level(l), level(l - 1), blurMat, 1);
-                cmd->Blit(level(1), finalId, blurMat, 1);
-                m_finalWritten = true;
-            }
-            if (v.useBlackMask->value())
-            {
-                cmd->Blit(RenderTargetIdentifier::None(), finalId, blurMat, 2);
-                m_finalWritten = true;
-            }
-        }
-        // An unwritten kept image would black out the view.
-        if (m_finalWritten)
-            cmd->Blit(finalId, camera);
-    }
-    else if (v.useBlackMask->value())
+    const bool dirty = iterations >= 1 && v.isDirty->value();
+    const bool mask = v.useBlackMask->value();
+    if (dirty)
     {
         blurMat->SetColor(kMaskColor, v.maskColor->value());
-        cmd->Blit(RenderTargetIdentifier::None(), camera, blurMat, 2);
+        blurMat->SetFloat(kBlurSize, 1.0f);
+        blurMat->SetFloat(kOffsetX, float(offset));
+        if (levels >= 1 || mask)
+            m_finalWritten = true;
     }
-    context.ExecuteCommandBuffer(*cmd);
-    cmd->Clear();
-    CommandBuffer::Release(cmd);
+    else if (iterations < 1 && mask)
+        blurMat->SetColor(kMaskColor, v.maskColor->value());
+
+    Recorded key;
+    key.camera = TargetKey(camera);
+    key.final = TargetKey(finalId);
+    for (int l = 0; l < levels && l < int(key.levels.size()); ++l)
+        key.levels[size_t(l)] = TargetKey(m_levelIds[size_t(l)]);
+    key.material = blurMat.get();
+    key.levelCount = levels;
+    key.iterations = iterations;
+    key.dirty = dirty;
+    key.mask = mask;
+    key.finalWritten = m_finalWritten;
+    CommandBuffer& cmd = m_commands.For(key, [&](CommandBuffer& cmd) {
+        if (iterations >= 1)
+        {
+            if (dirty)
+            {
+                for (int i = 0; i < iterations; ++i)
+                {
+                    if (levels < 1)
+                        continue;
+                    cmd.Blit(camera, level(1), blurMat, 0);
+                    for (int l = 1; l < levels; ++l)
+                        cmd.Blit(level(l), level(l + 1), blurMat, 0);
+                    for (int l = levels; l > 1; --l)
+                        cmd.Blit(level(l), level(l - 1), blurMat, 1);
+                    cmd.Blit(level(1), finalId, blurMat, 1);
+                }
+                if (mask)
+                    cmd.Blit(RenderTargetIdentifier::None(), finalId, blurMat, 2);
+            }
+            // An unwritten kept image would black out the view.
+            if (m_finalWritten)
+                cmd.Blit(finalId, camera);
+        }
+        else if (mask)
+            cmd.Blit(RenderTargetIdentifier::None(), camera, blurMat, 2);
+    });
+    context.ExecuteCommandBuffer(cmd);
 }
 
 void UIDualBlurRendererFeature::Create()

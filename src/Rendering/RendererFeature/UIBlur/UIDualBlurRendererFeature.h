@@ -6,9 +6,11 @@
 // Scenes author it in a camera's renderer as type "UIDualBlurRendererFeature" with
 // "renderPassEvent" and "blurMat" {"shader": "<name>"}. The feature owns its pass; the pass
 // its material copy and its textures. Main thread only.
+#include <array>
 #include <memory>
 #include <vector>
 
+#include "Rendering/RendererFeature/UIBlur/KeptCommands.h"
 #include "Rendering/RendererFeature/UIBlur/UIBlurSizes.h"
 #include "Rendering/RendererFeature/UIBlur/UIBlurVolume.h"
 #include "render/Material.h"
@@ -57,6 +59,16 @@ public:
         bool m_active = false; // this camera frame's configure step found the effect on
         bool m_finalWritten = false;
         UIBlurSizes m_sizes;
+        struct Recorded
+        {
+            TargetKey camera, final;
+            std::array<TargetKey, 8> levels;
+            const engine::Material* material = nullptr;
+            int levelCount = 0, iterations = 0;
+            bool dirty = false, mask = false, finalWritten = false;
+            friend bool operator==(const Recorded&, const Recorded&) = default;
+        };
+        KeptCommands<Recorded> m_commands{"UIDualBlurPass"};
     };
 
     int renderPassEvent = engine::RenderPassEvent::BeforeRendering;
