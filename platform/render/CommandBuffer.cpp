@@ -148,11 +148,6 @@ CommandBuffer::Target::Target(const RenderTargetIdentifier& t) : kind(t.kind)
         tag = uint32_t(t.id);
 }
 
-RenderTexture* CommandBuffer::Target::live() const
-{
-    return texture && texture->IsAlive() && texture->generation() == tag ? texture : nullptr;
-}
-
 void CommandBuffer::keepNew(std::shared_ptr<Object> owner, KeptMark& mark)
 {
     mark.stamp = m_keptStamp;

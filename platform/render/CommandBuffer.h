@@ -128,7 +128,10 @@ public:
         }
         bool isNone() const { return kind == TargetRef::Kind::None; }
         // The texture unless stale or destroyed (textures only).
-        RenderTexture* live() const;
+        RenderTexture* live() const
+        {
+            return texture && texture->IsAlive() && texture->generation() == tag ? texture : nullptr;
+        }
     };
 
     static constexpr uint16_t kNotKept = 0xFFFF;

@@ -107,7 +107,10 @@ private:
     // `owner`: the buffer's kept owner of the target's texture, when it has one.
     void setActive(const CommandBuffer::Target& target, const std::shared_ptr<Object>* owner)
     {
-        m_activeTarget = target;
+        // Field by field: a whole-struct copy of a target just built goes through the stack.
+        m_activeTarget.kind = target.kind;
+        m_activeTarget.tag = target.tag;
+        m_activeTarget.texture = target.texture;
         if (target.texture != m_activeKept.get())
             keepActive(target.texture, owner);
     }
