@@ -22,6 +22,8 @@ namespace lua {
 
 namespace detail {
 struct Bridge; // anchors the Lua function; defined by the binding layer
+template <class R, class... A>
+R InvokeBridge(Bridge& b, A... args); // defined with the conversions (lua/Stack.h)
 }
 
 template <class Sig>
@@ -32,9 +34,11 @@ struct ScriptCallable<R(A...)>
 {
     std::shared_ptr<detail::Bridge> bridge;
     const void* identity = nullptr; // the Lua function's address, stable while anchored
-    R (*invoke)(detail::Bridge&, A...) = nullptr;
 
-    R operator()(A... args) const { return invoke(*bridge, std::forward<A>(args)...); }
+    R operator()(A... args) const
+    {
+        return detail::InvokeBridge<R, A...>(*bridge, std::forward<A>(args)...);
+    }
 };
 
 // The identity of a callable made from a Lua function, or null for any other callable.

@@ -550,6 +550,11 @@ std::shared_ptr<Bridge> BridgeFor(lua_State* L, int idx)
 
 // ---- calls from C++ ----------------------------------------------------------------------
 
+void ThrowBadResult(const ArgError& e, int base)
+{
+    throw Error("bad result #" + std::to_string(e.index() - base + 1) + " (" + e.what() + ")");
+}
+
 [[noreturn]] static void ThrowCallError(StateData* sd, lua_State* L, int rc)
 {
     std::string message;

@@ -164,6 +164,11 @@ struct StateData
     std::unordered_map<const void*, std::weak_ptr<Bridge>> bridges; // by Lua function
     unsigned version = 1;
     int nativeDepth = 0; // calls from C++ into Lua in progress, nested
+    // Callbacks called from outside any binding call run on this thread, whose slot 1 holds
+    // the traceback handler for good: nothing to push or remove per call. Scripts never see
+    // it (coroutine.running answers there as on the main thread).
+    lua_State* callThread = nullptr;
+    bool callThreadBusy = false;
     // Deaths reported since the last Tick (TrackDeaths), or walkAll when Tick must visit
     // every proxy (tracking off, just turned on, or too many deaths to keep).
     bool trackDeaths = false;
@@ -175,7 +180,7 @@ struct StateData
 
     ClassSlot& Slot(const TypeInfo& type);
     void Changed(lua_State* L); // registrations moved: flattened tables and indexes go stale
-    lua_State* Thread() const { return current ? current : L; }
+    lua_State* Thread() const { return current ? current : callThreadBusy ? callThread : L; }
 };
 
 // Notes that the proxy just made for `mostDerived` holds an object that is dead already, so
@@ -277,17 +282,15 @@ struct Member
 // lua_CFunction of a Member closure (upvalue 1: the Member).
 int MemberEntry(lua_State* L);
 
-// The receiver at index 1 when it is a live proxy of exactly the class whose metatable is
-// upvalue 2 of the running closure; null otherwise (the caller then takes the checked path).
+// The receiver at index 1 when it is a live proxy of exactly `want`; null otherwise (the
+// caller then takes the checked path). Only proxies hold a TypeInfo pointer at the start of a
+// full userdata at least a Holder in size, so that tells them apart without fetching the
+// metatable (light userdata measure 0).
 inline void* FastSelf(lua_State* L, const TypeInfo& want)
 {
-    if (!lua_getmetatable(L, 1))
-        return nullptr;
-    const bool same = lua_rawequal(L, -1, lua_upvalueindex(2));
-    lua_pop(L, 1);
-    if (!same)
-        return nullptr;
     auto* h = static_cast<Holder*>(lua_touserdata(L, 1));
+    if (!h || lua_objlen(L, 1) < sizeof(Holder))
+        return nullptr;
     if (h->type != &want || h->dead || (want.isAlive && !want.isAlive(h->ptr)))
         return nullptr;
     return h->ptr;
@@ -304,7 +307,7 @@ int Guarded(lua_State* L, StateData* sd, const Member* m, F&& body)
     int index = 0;
     {
         CallScope scope(sd, L);
-        std::string message;
+        // The message is pushed from the handler; the error is raised once it is left.
         try
         {
             return body();
@@ -313,19 +316,18 @@ int Guarded(lua_State* L, StateData* sd, const Member* m, F&& body)
         {
             kind = 1;
             index = e.index();
-            message = e.what();
+            lua_pushstring(L, e.what());
         }
         catch (const Error& e)
         {
             kind = 2;
-            message = e.message();
+            lua_pushlstring(L, e.message().data(), e.message().size());
         }
         catch (const std::exception& e)
         {
             kind = 3;
-            message = e.what();
+            lua_pushstring(L, e.what());
         }
-        lua_pushlstring(L, message.data(), message.size());
     }
     return RaiseFailure(L, m, kind, index);
 }

@@ -371,6 +371,8 @@ R GetTuple(lua_State* L, int base, std::index_sequence<I...>)
     return R{Get<std::tuple_element_t<I, R>>(L, base + int(I))...};
 }
 
+[[noreturn]] void ThrowBadResult(const ArgError& e, int base); // as lua::Error
+
 // Converts call results starting at `base`; a mismatch becomes lua::Error.
 template <class R>
 R Results(lua_State* L, int base)
@@ -389,9 +391,75 @@ R Results(lua_State* L, int base)
     }
     catch (const ArgError& e)
     {
-        throw Error("bad result #" + std::to_string(e.index() - base + 1) + " (" + e.what() + ")");
+        ThrowBadResult(e, base);
     }
 }
+
+// Types whose push and read touch exactly one stack slot and push nothing else, even when
+// they throw: a call with only such arguments and results keeps count of its slots instead of
+// saving and restoring the stack top.
+template <class T>
+constexpr bool kOneSlot = [] {
+    using D = std::remove_cvref_t<T>;
+    return std::is_arithmetic_v<D> || std::is_enum_v<D> || std::is_same_v<D, std::string> ||
+           std::is_same_v<D, std::string_view> || std::is_same_v<D, const char*>;
+}();
+template <class R, class... A>
+constexpr bool kCountedCall = (kOneSlot<A> && ...) && (std::is_void_v<R> || kOneSlot<R>);
+
+// Pops the slots it counts when it goes, on success and on every throw alike.
+struct SlotCount
+{
+    SlotCount(lua_State* s, int count) : L(s), n(count) {}
+    lua_State* L;
+    int n;
+    ~SlotCount() { lua_settop(L, -n - 1); }
+    SlotCount(const SlotCount&) = delete;
+    SlotCount& operator=(const SlotCount&) = delete;
+};
+
+// Calls the Lua function `pushFn` pushes with `args`, under the traceback handler, on `L`
+// (which has room checked by the caller). The handler goes below the function and stays in
+// place through the call; the whole lot leaves the stack on return or throw.
+template <class R, class PushFn, class... A>
+R CallLua(StateData* sd, lua_State* L, PushFn&& pushFn, A&&... args)
+{
+    constexpr int kResults = ResultCount<R>();
+    if constexpr (kCountedCall<R, A...>)
+    {
+        SlotCount slots(L, 2); // [-2] handler [-1] function
+        PushTraceback(L, sd);
+        pushFn();
+        ((PushAs<A>(L, std::forward<A>(args)), ++slots.n), ...);
+        slots.n = 1; // the call takes the function and its arguments, also when it fails
+        PCallWith(sd, L, -int(sizeof...(A)) - 2, int(sizeof...(A)), kResults);
+        slots.n = 1 + kResults;
+        return Results<R>(L, -kResults);
+    }
+    else
+    {
+        TopGuard guard(L);
+        PushTraceback(L, sd);
+        pushFn();
+        int n = (0 + ... + PushAs<A>(L, std::forward<A>(args)));
+        PCallWith(sd, L, guard.top + 1, n, kResults);
+        return Results<R>(L, guard.top + 2);
+    }
+}
+
+// Holds the idle call thread for one call: [1] the handler, and nothing above it once done.
+struct CallThreadUse
+{
+    explicit CallThreadUse(StateData* s) : sd(s) { sd->callThreadBusy = true; }
+    ~CallThreadUse()
+    {
+        lua_settop(sd->callThread, 1);
+        sd->callThreadBusy = false;
+    }
+    CallThreadUse(const CallThreadUse&) = delete;
+    CallThreadUse& operator=(const CallThreadUse&) = delete;
+    StateData* sd;
+};
 
 template <class R, class... A>
 R InvokeBridge(Bridge& b, A... args)
@@ -399,15 +467,25 @@ R InvokeBridge(Bridge& b, A... args)
     StateData* sd = b.anchor->sd;
     if (!sd)
         throw std::runtime_error("callback into a closed Lua state");
+    if constexpr (kCountedCall<R, A...> && sizeof...(A) <= 8)
+    {
+        // The idle call thread holds only its handler, so it has room for LUA_MINSTACK values.
+        if (!sd->current && !sd->callThreadBusy)
+        {
+            lua_State* T = sd->callThread;
+            CallThreadUse use(sd);
+            lua_rawgeti(T, LUA_REGISTRYINDEX, b.ref);
+            (PushAs<A>(T, std::forward<A>(args)), ...);
+            PCallWith(sd, T, 1, int(sizeof...(A)), ResultCount<R>());
+            return Results<R>(T, 2);
+        }
+    }
     lua_State* L = sd->Thread();
-    TopGuard guard(L);
     if (!lua_checkstack(L, int(sizeof...(A)) + 5))
         throw std::runtime_error("Lua stack overflow");
-    PushTraceback(L, sd);
-    lua_rawgeti(L, LUA_REGISTRYINDEX, b.ref);
-    int n = (0 + ... + PushAs<A>(L, std::forward<A>(args)));
-    PCallWith(sd, L, guard.top + 1, n, ResultCount<R>());
-    return Results<R>(L, guard.top + 2);
+    const int ref = b.ref;
+    return CallLua<R>(
+        sd, L, [L, ref] { lua_rawgeti(L, LUA_REGISTRYINDEX, ref); }, std::forward<A>(args)...);
 }
 
 // Enum names, process-wide (filled by Class::Enum / lua::Enum).
@@ -796,7 +874,6 @@ struct Stack<std::function<R(A...)>>
         ScriptCallable<R(A...)> c;
         c.bridge = detail::BridgeFor(L, idx);
         c.identity = c.bridge->identity;
-        c.invoke = &detail::InvokeBridge<R, A...>;
         return Fn(std::move(c));
     }
     static bool Is(lua_State* L, int idx)
@@ -990,14 +1067,9 @@ R Function::call(A&&... args) const
 {
     detail::StateData* sd = data();
     lua_State* L = sd->Thread();
-    detail::TopGuard guard(L);
     if (!lua_checkstack(L, int(sizeof...(A)) + 5))
         throw std::runtime_error("Lua stack overflow");
-    detail::PushTraceback(L, sd);
-    push(L);
-    int n = (0 + ... + detail::PushAs<A>(L, std::forward<A>(args)));
-    detail::PCallWith(sd, L, guard.top + 1, n, detail::ResultCount<R>());
-    return detail::Results<R>(L, guard.top + 2);
+    return detail::CallLua<R>(sd, L, [this, L] { push(L); }, std::forward<A>(args)...);
 }
 
 template <class... A>

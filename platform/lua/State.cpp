@@ -25,14 +25,20 @@ const char kValuesLua[] =
 #include "ValuesLua.inc"
     ;
 
-const char kIndexLua[] = "local methods, getters = ...\n"
-                        "return function(self, key)\n"
-                        "  local v = methods[key]\n"
-                        "  if v ~= nil then return v end\n"
-                        "  v = getters[key]\n"
-                        "  if v ~= nil then local r = v(self) return r end\n"
-                        "  return nil\n"
-                        "end\n";
+// Called once with the built-in type and next; gives the maker of a class's __index from its
+// flattened methods and getters. Methods and getters share one table, getters wrapped in a
+// table, so a property read costs one lookup. The getter is called from line 6 as before,
+// so tracebacks through it read the same.
+const char kIndexLua[] =
+    "local type, next = ... return function(methods, getters) local members = {} "
+    "for k, v in next, getters do members[k] = {v} end "
+    "for k, v in next, methods do members[k] = v end\n"
+    "return function(self, key, ...)\n"
+    "  local v = members[key]\n"
+    "  if type(v) ~= 'table' then return v end\n"
+    "  v = v[1]\n"
+    "  local r = v(self) return r\n"
+    "end end\n";
 
 Holder* ToHolderFast(lua_State* L, int idx, StateData* sd)
 {
@@ -303,6 +309,26 @@ int PairsEntry(lua_State* L)
     lua_insert(L, 1);
     lua_call(L, lua_gettop(L) - 1, 3);
     return 3;
+}
+
+// coroutine.running(): on the call thread, what it gives on the main thread (upvalue 2); else
+// the built-in (upvalue 1).
+int RunningEntry(lua_State* L)
+{
+    if (L == lua_touserdata(L, lua_upvalueindex(3)))
+    {
+        lua_settop(L, 0);
+        lua_pushvalue(L, lua_upvalueindex(2)); // {n = count, ...}
+        lua_getfield(L, 1, "n");
+        const int n = int(lua_tointeger(L, 2));
+        for (int i = 1; i <= n; ++i)
+            lua_rawgeti(L, 1, i);
+        return n;
+    }
+    lua_pushvalue(L, lua_upvalueindex(1));
+    lua_insert(L, 1);
+    lua_call(L, lua_gettop(L) - 1, LUA_MULTRET);
+    return lua_gettop(L);
 }
 
 int IndexFn(lua_State* L) // (t, k) -> t[k]
@@ -1019,6 +1045,9 @@ State::State(Options options)
     sd->proxyFns = luaL_ref(L, LUA_REGISTRYINDEX);
     if (luaL_loadbuffer(L, detail::kIndexLua, sizeof(detail::kIndexLua) - 1, "=index"))
         throw Error(lua_tostring(L, -1));
+    lua_getglobal(L, "type");
+    lua_getglobal(L, "next");
+    lua_call(L, 2, 1);
     sd->indexFactory = luaL_ref(L, LUA_REGISTRYINDEX);
 
     lua_newtable(L); // identity cache: weak values, so proxies still die when unused
@@ -1031,6 +1060,33 @@ State::State(Options options)
     lua_pushlightuserdata(L, sd);
     lua_pushcclosure(L, detail::TracebackHandler, 1);
     sd->traceback = luaL_ref(L, LUA_REGISTRYINDEX);
+    sd->callThread = lua_newthread(L);
+    luaL_ref(L, LUA_REGISTRYINDEX);
+    lua_rawgeti(sd->callThread, LUA_REGISTRYINDEX, sd->traceback);
+    // coroutine.running answers on the call thread as it does on the main thread.
+    lua_getglobal(L, "coroutine");
+    lua_getfield(L, -1, "running"); // [-2] coroutine [-1] running
+    {
+        const int base = lua_gettop(L);
+        lua_pushvalue(L, -1);
+        lua_call(L, 0, LUA_MULTRET);
+        const int n = lua_gettop(L) - base;
+        lua_createtable(L, n, 1);
+        for (int i = 1; i <= n; ++i)
+        {
+            lua_pushvalue(L, base + i);
+            lua_rawseti(L, -2, i);
+        }
+        lua_pushinteger(L, n);
+        lua_setfield(L, -2, "n");
+        if (n > 0)
+            lua_replace(L, base + 1);
+        lua_settop(L, base + 1);
+    } // [-3] coroutine [-2] running [-1] main's results
+    lua_pushlightuserdata(L, sd->callThread);
+    lua_pushcclosure(L, detail::RunningEntry, 3);
+    lua_setfield(L, -2, "running");
+    lua_pop(L, 1);
     lua_pushcfunction(L, detail::SignaturesFn);
     lua_setfield(L, LUA_REGISTRYINDEX, "lua.signatures");
     lua_pushcfunction(L, detail::ProtectedGetFunction());

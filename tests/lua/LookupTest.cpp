@@ -42,12 +42,13 @@ TEST_F(LuaTest, LookupLaterRegistrationsReachLiveProxies)
     lua::Class<Actor>(L(), "Test.Actor")
         .Method("Extra", [](const Actor& a) { return a.name + "!"; })
         .Method("Greet", [](const Actor& a, int n) { return a.name + " greets #" + std::to_string(n); })
-        .Property("tag", [](const Actor& a) { return "tag:" + a.name; });
+        .Property("tag", [](const Actor& a) { return "tag:" + a.name; })
+        .Property("Extra", [](const Actor&) { return 0; }); // a method of that name wins
     Run(R"(
         result = p:Extra() .. ',' .. p.tag .. ',' .. greet(p, 'y') .. ',' .. greet(p, 2) .. ',' ..
-            Test.Actor('a'):Extra()
+            Test.Actor('a'):Extra() .. ',' .. type(p.Extra) .. ',' .. tostring(p.nothing)
     )");
-    EXPECT_EQ(Result<std::string>(), "p!,tag:p,p greets y,p greets #2,a!");
+    EXPECT_EQ(Result<std::string>(), "p!,tag:p,p greets y,p greets #2,a!,function,nil");
 }
 
 // Receivers of the member's own class take the short path; subclasses, other classes, plain
@@ -58,12 +59,17 @@ TEST_F(LuaTest, LookupReceiverChecksOnEveryPath)
         local a, p = Test.Actor('a'), Test.Player('p')
         local greet = a.Greet
         local out = {greet(a, 'x'), greet(p, 'y')}
-        for _, bad in ipairs({{}, 5, false}) do
+        -- light userdata (a closure's own upvalue), a foreign full userdata, a long string
+        local _, light = debug.getupvalue(greet, 1)
+        for _, bad in ipairs({{}, 5, false, light, io.stdout, string.rep('x', 200)}) do
             local ok, err = pcall(greet, bad, 'x')
             out[#out + 1] = err
         end
         p:Destroy()
         local ok, err = pcall(greet, p, 'z')
+        out[#out + 1] = err
+        a:Destroy()
+        ok, err = pcall(greet, a, 'z')
         out[#out + 1] = err
         result = table.concat(out, '|')
     )");
@@ -72,7 +78,11 @@ TEST_F(LuaTest, LookupReceiverChecksOnEveryPath)
         "bad self for 'Actor.Greet' (Actor expected, got table)|"
         "bad self for 'Actor.Greet' (Actor expected, got number)|"
         "bad self for 'Actor.Greet' (Actor expected, got boolean)|"
-        "Actor.Greet: attempt to use a destroyed Player");
+        "bad self for 'Actor.Greet' (Actor expected, got userdata)|"
+        "bad self for 'Actor.Greet' (Actor expected, got userdata)|"
+        "bad self for 'Actor.Greet' (Actor expected, got string)|"
+        "Actor.Greet: attempt to use a destroyed Player|"
+        "Actor.Greet: attempt to use a destroyed Actor");
 }
 
 } // namespace
