@@ -293,7 +293,7 @@ std::shared_ptr<Component> MeshRenderer::Clone() const
 
 int MeshRenderer::layer() const { return gameObject() ? gameObject()->layer : 0; }
 
-Bounds MeshRenderer::bounds() const
+Bounds MeshRenderer::computeBounds() const
 {
     if (!Alive(mesh))
         return {};

@@ -123,7 +123,16 @@ public:
 
     // The mesh's bounds through the object's transform (the box around the eight moved
     // corners); zero without a mesh. Kept until a transform, the mesh or its bounds change.
-    Bounds bounds() const;
+    Bounds bounds() const
+    {
+        // The kept box while no transform anywhere changed and the mesh and its bounds are the
+        // same (checked here, so drawing many renderers makes no call per renderer).
+        const Mesh* m = mesh.get();
+        if (m && m == m_cache.mesh && m_cache.epoch == Transform::changeEpoch() && m->IsAlive() &&
+            m_cache.local == m->bounds() && transform())
+            return m_cache.world;
+        return computeBounds();
+    }
     // Its object's layer (0 when unattached).
     int layer() const;
 
@@ -144,6 +153,7 @@ private:
         Bounds local, world;
     };
     mutable BoundsCache m_cache;
+    Bounds computeBounds() const;
 };
 
 } // namespace engine

@@ -212,6 +212,9 @@ void RenderContext::BindTarget(const RenderTargetIdentifier& target)
 
 void RenderContext::ExecuteCommandBuffer(CommandBuffer& buffer)
 {
+    // A blit's target texture is kept alive by the buffer while it runs, so the context takes
+    // its own reference to the target bound last only before leaving the fast path.
+    const std::shared_ptr<Object>* pendingOwner = nullptr;
     const CommandBuffer::Command* c = buffer.m_commands.data();
     const int name = buffer.nameId();
     for (const auto* end = c + buffer.m_count; c != end; ++c)
@@ -224,12 +227,20 @@ void RenderContext::ExecuteCommandBuffer(CommandBuffer& buffer)
             {
                 m_world.Record(c->kind, name, m_cameraId, c->source().ref(), dest.ref(),
                     c->material ? c->material->GetInstanceID() : 0, c->pass, c->property, c->value);
-                setActive(dest, buffer.kept(c->destKept));
+                m_activeTarget.kind = dest.kind;
+                m_activeTarget.tag = dest.tag;
+                m_activeTarget.texture = dest.texture;
+                if (dest.texture != m_activeKept.get())
+                    pendingOwner = buffer.kept(c->destKept);
                 continue;
             }
         }
+        if (m_activeTarget.texture != m_activeKept.get())
+            keepActive(m_activeTarget.texture, pendingOwner);
         run(buffer, *c);
     }
+    if (m_activeTarget.texture != m_activeKept.get())
+        keepActive(m_activeTarget.texture, pendingOwner);
 }
 
 void RenderContext::run(const CommandBuffer& buffer, const CommandBuffer::Command& c)

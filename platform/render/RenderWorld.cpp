@@ -128,7 +128,15 @@ RenderCommandRecord* RenderWorld::growLog()
         ++m_dropped;
         return nullptr;
     }
-    reserveCurrent(std::max<size_t>(256, log.capacity * 2));
+    try
+    {
+        reserveCurrent(std::max<size_t>(256, log.capacity * 2));
+    }
+    catch (const std::bad_alloc&)
+    {
+        ++m_dropped; // out of memory: the record is dropped, as beyond the capacity
+        return nullptr;
+    }
     return m_next++;
 }
 
