@@ -113,19 +113,12 @@ void RenderContext::DrawRenderers(const CullingResults& cull, const DrawingSetti
     const TargetRef dest = m_activeTarget.ref();
     const Material* over = Alive(drawing.overrideMaterial) ? drawing.overrideMaterial.get() : nullptr;
     RenderTexture* dst = Resolve(m_activeTarget);
-    if (RenderCommandRecord* head = m_world.NextRecord())
-    {
-        head->kind = dst ? RenderCommandKind::DrawRenderers : RenderCommandKind::SkippedWrite;
-        head->camera = cameraId;
-        head->dest = dest;
-        head->material = over ? over->GetInstanceID() : 0;
-        head->pass = over ? drawing.overrideMaterialPassIndex : -1;
-        head->property = int(drawing.sortingSettings.criteria);
-        head->value = {float(filtering.renderQueueRange.lowerBound),
-            float(filtering.renderQueueRange.upperBound), float(drawing.shaderPassCount()), 0};
-        head->mask = uint32_t(filtering.layerMask);
-        head->mask2 = filtering.renderingLayerMask;
-    }
+    m_world.Record(dst ? RenderCommandKind::DrawRenderers : RenderCommandKind::SkippedWrite, 0, cameraId, {},
+        dest, over ? over->GetInstanceID() : 0, over ? drawing.overrideMaterialPassIndex : -1,
+        int(drawing.sortingSettings.criteria),
+        {float(filtering.renderQueueRange.lowerBound), float(filtering.renderQueueRange.upperBound),
+            float(drawing.shaderPassCount()), 0},
+        0, uint32_t(filtering.layerMask), filtering.renderingLayerMask);
     if (!dst)
     {
         m_world.Diagnose(RenderDiagnosticKind::StaleWrite,
@@ -133,26 +126,18 @@ void RenderContext::DrawRenderers(const CullingResults& cull, const DrawingSetti
         return;
     }
     for (int i = 0; i < drawing.shaderPassCount(); ++i)
-        if (RenderCommandRecord* t = m_world.NextRecord())
-        {
-            t->kind = RenderCommandKind::DrawShaderTag;
-            t->camera = cameraId;
-            t->dest = dest;
-            t->property = drawing.GetShaderPassName(i).id;
-        }
-    if (RenderCommandRecord* s = m_world.NextRecord())
+        m_world.Record(RenderCommandKind::DrawShaderTag, 0, cameraId, {}, dest, 0, -1,
+            drawing.GetShaderPassName(i).id, {});
     {
         const StencilState& st = state.stencilState;
-        s->kind = RenderCommandKind::RenderState;
-        s->camera = cameraId;
-        s->dest = dest;
-        s->value = {float(state.mask), state.depthState.writeEnabled ? 1.0f : 0.0f,
-            float(int(state.depthState.compareFunction)), float(state.stencilReference)};
-        s->pass = st.enabled ? 1 : 0;
-        s->mask = PackStencilFace(
-            st.compareFunctionFront, st.passOperationFront, st.failOperationFront, st.zFailOperationFront);
-        s->mask2 = PackStencilFace(
-            st.compareFunctionBack, st.passOperationBack, st.failOperationBack, st.zFailOperationBack);
+        m_world.Record(RenderCommandKind::RenderState, 0, cameraId, {}, dest, 0, st.enabled ? 1 : 0, 0,
+            {float(state.mask), state.depthState.writeEnabled ? 1.0f : 0.0f,
+                float(int(state.depthState.compareFunction)), float(state.stencilReference)},
+            0,
+            PackStencilFace(st.compareFunctionFront, st.passOperationFront, st.failOperationFront,
+                st.zFailOperationFront),
+            PackStencilFace(st.compareFunctionBack, st.passOperationBack, st.failOperationBack,
+                st.zFailOperationBack));
     }
 
     // Sorting keys, then the order (ties: culling order).
@@ -232,17 +217,9 @@ void RenderContext::DrawRenderers(const CullingResults& cull, const DrawingSetti
                         continue;
                     const Material* drawn = over ? over : own;
                     const int drawnPass = over ? drawing.overrideMaterialPassIndex : p;
-                    if (RenderCommandRecord* d = m_world.NextRecord())
-                    {
-                        d->kind = RenderCommandKind::DrawRenderer;
-                        d->camera = cameraId;
-                        d->dest = dest;
-                        d->renderer = mr.GetInstanceID();
-                        d->material = drawn->GetInstanceID();
-                        d->pass = drawnPass;
-                        d->property = tag;
-                        d->value = {float(x0), float(y0), float(nx), float(ny)};
-                    }
+                    m_world.Record(RenderCommandKind::DrawRenderer, 0, cameraId, {}, dest,
+                        drawn->GetInstanceID(), drawnPass, tag,
+                        {float(x0), float(y0), float(nx), float(ny)}, mr.GetInstanceID(), 0, 0);
                     if (!pixels || !drawn->shader() || drawnPass < 0 || drawnPass >= drawn->shader()->passCount())
                         continue;
                     const ShaderKernel& kernel = drawn->shader()->passes()[size_t(drawnPass)].kernel;

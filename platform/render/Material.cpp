@@ -81,15 +81,11 @@ const Material::Value* Material::find(int id) const
 void Material::logSet(int id, ValueKind kind, const Value& v)
 {
     auto* w = RenderWorld::TryCurrent();
-    RenderCommandRecord* r = w ? w->NextRecord() : nullptr;
-    if (!r)
+    if (!w || !w->logEnabled)
         return;
-    r->kind = RenderCommandKind::MaterialSet;
-    r->material = GetInstanceID();
-    r->property = id;
-    r->value = kind == ValueKind::Texture
-        ? Vector4{v.texture ? float(v.texture->GetInstanceID()) : 0.0f, 0, 0, 0}
-        : v.v;
+    w->Record(RenderCommandKind::MaterialSet, 0, 0, {}, {}, GetInstanceID(), -1, id,
+        kind == ValueKind::Texture ? Vector4{v.texture ? float(v.texture->GetInstanceID()) : 0.0f, 0, 0, 0}
+                                   : v.v);
 }
 
 void Material::SetFloat(int id, float value)

@@ -132,7 +132,7 @@ int RenderContext::HeldBy(const void* owner) const
     return n;
 }
 
-RenderTexture* RenderContext::heldTemporary(int id) const
+inline RenderTexture* RenderContext::heldTemporary(int id) const
 {
     // Ids are unique in the list, so an entry found where one was is the one.
     const auto& held = *m_held;
@@ -140,6 +140,13 @@ RenderTexture* RenderContext::heldTemporary(int id) const
     for (uint32_t hit : m_heldHit)
         if (hit < n && held[hit].id == id)
             return held[hit].ref.get();
+    return findHeld(id);
+}
+
+RenderTexture* RenderContext::findHeld(int id) const
+{
+    const auto& held = *m_held;
+    const uint32_t n = uint32_t(held.size());
     for (uint32_t i = 0; i < n; ++i)
         if (held[i].id == id)
         {

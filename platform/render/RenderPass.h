@@ -103,6 +103,7 @@ public:
 private:
     void run(const CommandBuffer& buffer, const CommandBuffer::Command& c);
     RenderTexture* heldTemporary(int id) const;
+    RenderTexture* findHeld(int id) const;
     RenderTexture* resolve(const CommandBuffer::Target& target) const;
     // `owner`: the buffer's kept owner of the target's texture, when it has one.
     void setActive(const CommandBuffer::Target& target, const std::shared_ptr<Object>* owner)

@@ -76,9 +76,15 @@ public:
         if (RenderCommandRecord* slot = slotForRecord())
             *slot = r;
     }
-    // The same, built in place from a command's fields.
+    // The same, built in place field by field (no zeroing of the whole record first).
     void Record(RenderCommandKind kind, int buffer, int64_t camera, TargetRef source, TargetRef dest,
         int64_t material, int pass, int property, Vector4 value)
+    {
+        Record(kind, buffer, camera, source, dest, material, pass, property, value, 0, 0, 0);
+    }
+    void Record(RenderCommandKind kind, int buffer, int64_t camera, TargetRef source, TargetRef dest,
+        int64_t material, int pass, int property, Vector4 value, int64_t renderer, uint32_t mask,
+        uint32_t mask2)
     {
         if (RenderCommandRecord* r = slotForRecord())
         {
@@ -91,8 +97,9 @@ public:
             r->pass = pass;
             r->property = property;
             r->value = value;
-            r->renderer = 0;
-            r->mask = r->mask2 = 0;
+            r->renderer = renderer;
+            r->mask = mask;
+            r->mask2 = mask2;
         }
     }
     // The next record of the log, default-valued, to be filled in place; null when the log
