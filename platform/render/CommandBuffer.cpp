@@ -309,14 +309,22 @@ void CommandBuffer::SetGlobalTexture(int id, const RenderTargetIdentifier& textu
     setSource(c, texture);
 }
 
+// Passes mark their samples with their buffer's name, whose id the buffer has.
+int CommandBuffer::sampleId(std::string_view name) const
+{
+    return !m_name.empty() && name == m_name ? m_nameId : Shader::PropertyToID(name);
+}
+
 void CommandBuffer::BeginSample(std::string_view name)
 {
-    add(RenderCommandKind::BeginSample).property = Shader::PropertyToID(name);
+    const int id = sampleId(name);
+    add(RenderCommandKind::BeginSample).property = id;
 }
 
 void CommandBuffer::EndSample(std::string_view name)
 {
-    add(RenderCommandKind::EndSample).property = Shader::PropertyToID(name);
+    const int id = sampleId(name);
+    add(RenderCommandKind::EndSample).property = id;
 }
 
 void CommandBuffer::Clear()

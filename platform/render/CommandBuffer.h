@@ -179,6 +179,7 @@ private:
     friend class RenderContext;
     friend struct BufferPool;
     Command& add(RenderCommandKind kind);
+    int sampleId(std::string_view name) const;
     void setSource(Command& c, const RenderTargetIdentifier& t);
     void setDest(Command& c, const RenderTargetIdentifier& t);
     template <class T>
