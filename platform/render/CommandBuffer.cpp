@@ -235,6 +235,11 @@ void CommandBuffer::GetTemporaryRT(
     if (width < 1 || height < 1 || width > kMaxTextureSize || height > kMaxTextureSize)
         throw std::invalid_argument("temporary size " + std::to_string(width) + "x" +
             std::to_string(height) + " is outside 1 to " + std::to_string(kMaxTextureSize));
+    // Scripts pass enum numbers; the command keeps them in a few bits.
+    if (int(filter) < 0 || int(filter) > int(FilterMode::Trilinear))
+        throw std::invalid_argument("temporary filter mode " + std::to_string(int(filter)) + " is unknown");
+    if (int(format) < 0 || int(format) > int(RenderTextureFormat::RGB111110Float))
+        throw std::invalid_argument("temporary format " + std::to_string(int(format)) + " is unknown");
     auto& c = add(RenderCommandKind::GetTemporary);
     c.property = id;
     c.size = {width, height, depthBufferBits};

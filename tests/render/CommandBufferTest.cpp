@@ -86,6 +86,11 @@ TEST(CommandBuffer, TemporariesAreHeldUntilTheExecutionEndsWithDiagnostics)
     EXPECT_EQ(world.current().back().kind, RenderCommandKind::SkippedWrite);
     EXPECT_THROW(cmd.GetTemporaryRT(Id("_A"), 0, 8), std::invalid_argument);
     EXPECT_THROW(cmd.GetTemporaryRT(Id("_A"), 8, 16385), std::invalid_argument);
+    EXPECT_THROW(cmd.GetTemporaryRT(Id("_A"), 8, 8, 0, FilterMode(3)), std::invalid_argument);
+    EXPECT_THROW(cmd.GetTemporaryRT(Id("_A"), 8, 8, 0, FilterMode::Point, RenderTextureFormat(-1)),
+        std::invalid_argument);
+    EXPECT_THROW(cmd.GetTemporaryRT(Id("_A"), 8, 8, 0, FilterMode::Point, RenderTextureFormat(5)),
+        std::invalid_argument);
 }
 
 TEST(CommandBuffer, PooledBuffersAreLentAndKeepTheirCapacity)

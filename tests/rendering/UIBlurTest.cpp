@@ -412,6 +412,26 @@ TEST(UIBlur, CreateAgainAndDestroyFreeThePassMaterialAndTextures)
     EXPECT_TRUE(rig.Blits("UIBlurPass").empty());
 }
 
+// The passes keep their recorded blits between frames; a frame that skips them (no material,
+// volume off) lets go of what those blits named.
+TEST(UIBlur, APassMaterialLetGoIsNotHeldByKeptBlits)
+{
+    Rig rig(120, 80, kInPlace | kDual);
+    rig.engine.Step();
+    auto& world = rig.world();
+    const int materials = world.Ledger().materials;
+    std::weak_ptr<Material> dual = rig.dual->_uiBlurPass->blurMat;
+    std::weak_ptr<Material> inPlace = rig.inPlace->uiBlurPass->blurMat;
+    rig.dual->_uiBlurPass->blurMat.reset();
+    rig.inPlace->uiBlurPass->blurMat.reset();
+    rig.engine.Step();
+    EXPECT_TRUE(dual.expired());
+    EXPECT_TRUE(inPlace.expired());
+    EXPECT_EQ(world.Ledger().materials, materials - 2);
+    EXPECT_TRUE(rig.Blits("UIDualBlurPass").empty());
+    EXPECT_TRUE(rig.Blits("UIBlurPass").empty());
+}
+
 TEST(UIBlur, LedgerBalancesAfterFramesOfSwitchedSettings)
 {
     Rig rig(96, 160, kInPlace | kDual);

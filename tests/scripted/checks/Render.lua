@@ -182,6 +182,8 @@ function checks.commandBuffersAtOnce()
     t.eq(ref.stale, true, "stale after release")
     t.eq(ref.texture, nil, "a stale reference reads as none")
     t.raises(function() Engine.RenderTexture(0, 4) end, "outside 1 to 16384")
+    t.raises(function() Engine.CommandBuffer("bad"):GetTemporaryRT("_Bad", 2, 2, 0, 0, 9) end,
+        "temporary format 9 is unknown")
 end
 
 return checks

@@ -66,7 +66,10 @@ void UIBlurRendererFeature::UIBlurPass::Execute(RenderContext& context, Renderin
 {
     if (!m_took || !Alive(_blurVolume) || !_blurVolume->enable->value() ||
         data.cameraData.isSceneViewCamera || !Alive(blurMat))
+    {
+        m_commands.Drop(); // what the kept blits name is not held past a frame that skips them
         return;
+    }
     const UIBlurVolume& v = *_blurVolume;
     blurMat->SetFloat(kOffsetX, float(v.blurOffset->value()));
     blurMat->SetFloat(kOffsetY, float(v.blurOffset->value()));

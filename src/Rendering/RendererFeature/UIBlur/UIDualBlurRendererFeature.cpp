@@ -132,7 +132,10 @@ void UIDualBlurRendererFeature::UIDualBlurPass::Execute(RenderContext& context, 
 {
     if (!m_active || !Alive(_blurVolume) || !_blurVolume->enable->value() ||
         data.cameraData.isSceneViewCamera || !Alive(blurMat))
+    {
+        m_commands.Drop(); // what the kept blits name is not held past a frame that skips them
         return;
+    }
     const UIBlurVolume& v = *_blurVolume;
     const int offset = v.blurOffset->value();
     const int levels = int(_renderTextures.size()); // blurTimes, clamped, as last rebuilt
