@@ -83,10 +83,16 @@ int CeilClamped(float v, int size)
     return float(i) < v ? i + 1 : i;
 }
 
-// Insertion sort of the order by the items it names.
+// Sorts the order by the items it names (`less` is a total order): insertion sort for the few
+// renderers a pass usually draws, which often come in order already.
 template <class Less>
 void SortOrder(std::vector<uint32_t>& order, const std::vector<RenderWorld::DrawItem>& items, Less less)
 {
+    if (order.size() > 32)
+    {
+        std::sort(order.begin(), order.end(), [&](uint32_t a, uint32_t b) { return less(items[a], items[b]); });
+        return;
+    }
     for (size_t i = 1; i < order.size(); ++i)
     {
         const uint32_t v = order[i];

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -174,6 +175,48 @@ TEST(DrawRenderers, OpaqueFrontToBackTransparentByLayerOrderQueueThenBackToFront
     mid->set_sharedMaterial(late);
     far->sortingOrder = 0;
     EXPECT_EQ(run(SortingCriteria::CommonTransparent), "near:0 far:0 mid:0");
+}
+
+// Many renderers (past the few an insertion sort handles) in shuffled depths with ties: the
+// order is the same total order, ties kept in culling order.
+TEST(DrawRenderers, ManyRenderersSortAsFew)
+{
+    DrawRig rig;
+    struct Placed
+    {
+        std::string name;
+        int depth, sortingOrder;
+    };
+    std::vector<Placed> placed;
+    uint32_t seed = 7;
+    for (int i = 0; i < 70; ++i)
+    {
+        seed = seed * 1103515245u + 12345u;
+        Placed p{"r" + std::to_string(i), int(seed >> 16) % 9, int(seed >> 8) % 3};
+        rig.Quad(p.name.c_str(), 0, 0, 1, 1, float(p.depth))->sortingOrder = p.sortingOrder;
+        placed.push_back(p);
+    }
+    auto run = [&](SortingCriteria criteria) {
+        auto settings = Tags({"A"}, criteria);
+        rig.feature->pass->run = [settings](RenderContext& ctx, RenderingData& d) {
+            ctx.DrawRenderers(*d.cullResults, settings, FilteringSettings(RenderQueueRange::all()));
+        };
+        rig.Frame();
+        return rig.Drawn();
+    };
+    auto expected = [&](auto less) {
+        auto sorted = placed;
+        std::stable_sort(sorted.begin(), sorted.end(), less);
+        std::string out;
+        for (const auto& p : sorted)
+            out += (out.empty() ? "" : " ") + p.name + ":0";
+        return out;
+    };
+    EXPECT_EQ(run(SortingCriteria::CommonOpaque),
+        expected([](const Placed& a, const Placed& b) { return a.depth < b.depth; }));
+    EXPECT_EQ(run(SortingCriteria::CommonTransparent), expected([](const Placed& a, const Placed& b) {
+        return a.sortingOrder != b.sortingOrder ? a.sortingOrder < b.sortingOrder : a.depth > b.depth;
+    }));
 }
 
 TEST(DrawRenderers, LogRecordsSettingsStateBlockAndEachPassDrawn)
