@@ -72,15 +72,16 @@ int QueueOf(const MeshRenderer& r)
 
 // Pixels whose centres lie in [lo, hi) (so that abutting boxes share no pixel), clipped to
 // [0, size).
-// ceil(v - 0.5) clamped to [0, size], without a library call (not a number gives 0).
+// ceil(v - 0.5) clamped to [0, size], without a library call (not a number gives 0), and
+// clamped before rounding without branches: where boxes fall against the target follows no
+// pattern a branch could learn.
 int CeilClamped(float v, int size)
 {
-    if (!(v > 0.0f))
-        return 0;
-    if (v >= float(size))
-        return size;
-    const int i = int(v);
-    return float(i) < v ? i + 1 : i;
+    const float top = float(size);
+    float c = v > 0.0f ? v : 0.0f;
+    c = c < top ? c : top;
+    const int i = int(c);
+    return i + int(float(i) < c);
 }
 
 // Sorts the order by the items it names (`less` is a total order): insertion sort for the few

@@ -137,9 +137,9 @@ inline RenderTexture* RenderContext::heldTemporary(int id) const
     // Ids are unique in the list, so an entry found where one was is the one.
     const auto& held = *m_held;
     const uint32_t n = uint32_t(held.size());
-    for (uint32_t hit : m_heldHit)
-        if (hit < n && held[hit].id == id)
-            return held[hit].ref.get();
+    const uint32_t hit = m_heldSlot[uint32_t(id) % kHeldSlots];
+    if (hit < n && held[hit].id == id)
+        return held[hit].ref.get();
     return findHeld(id);
 }
 
@@ -150,8 +150,7 @@ RenderTexture* RenderContext::findHeld(int id) const
     for (uint32_t i = 0; i < n; ++i)
         if (held[i].id == id)
         {
-            m_heldHit[m_heldHitNext] = i;
-            m_heldHitNext ^= 1;
+            m_heldSlot[uint32_t(id) % kHeldSlots] = i;
             return held[i].ref.get();
         }
     return nullptr;

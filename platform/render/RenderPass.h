@@ -124,9 +124,11 @@ private:
     std::vector<Held> m_ownHeld;
     std::vector<Held>* m_held;
     CommandBuffer::Target m_activeTarget;
-    // Where in the held list the last two temporaries resolved were (blits go back and forth).
-    mutable uint32_t m_heldHit[2] = {0, 0};
-    mutable uint32_t m_heldHitNext = 0;
+    // Where in the held list a temporary was last found, by its id's low bits (a slot holding
+    // another id's place is checked and searched past). One slot per id, so blits going back and
+    // forth between temporaries take no unpredictable branch.
+    static constexpr uint32_t kHeldSlots = 16;
+    mutable uint32_t m_heldSlot[kHeldSlots] = {};
     std::shared_ptr<Object> m_activeKept; // the active target's texture, kept alive
 };
 
