@@ -108,6 +108,17 @@ DrawingSettings Tags(std::initializer_list<const char*> tags, SortingCriteria cr
     return s;
 }
 
+// One frame drawing every renderer's pass "A" sorted by `criteria`: what was drawn.
+std::string DrawnSorted(DrawRig& rig, SortingCriteria criteria)
+{
+    auto settings = Tags({"A"}, criteria);
+    rig.feature->pass->run = [settings](RenderContext& ctx, RenderingData& d) {
+        ctx.DrawRenderers(*d.cullResults, settings, FilteringSettings(RenderQueueRange::all()));
+    };
+    rig.Frame();
+    return rig.Drawn();
+}
+
 } // namespace
 
 TEST(DrawRenderers, CullingAndFilteringChooseTheRenderers)
@@ -156,14 +167,7 @@ TEST(DrawRenderers, OpaqueFrontToBackTransparentByLayerOrderQueueThenBackToFront
     auto far = rig.Quad("far", 0, 0, 1, 1, 9);
     auto near = rig.Quad("near", 0, 0, 1, 1, 1);
     auto mid = rig.Quad("mid", 0, 0, 1, 1, 5);
-    auto run = [&](SortingCriteria criteria) {
-        auto settings = Tags({"A"}, criteria);
-        rig.feature->pass->run = [settings](RenderContext& ctx, RenderingData& d) {
-            ctx.DrawRenderers(*d.cullResults, settings, FilteringSettings(RenderQueueRange::all()));
-        };
-        rig.Frame();
-        return rig.Drawn();
-    };
+    auto run = [&](SortingCriteria criteria) { return DrawnSorted(rig, criteria); };
     EXPECT_EQ(run(SortingCriteria::CommonOpaque), "near:0 mid:0 far:0");
     EXPECT_EQ(run(SortingCriteria::CommonTransparent), "far:0 mid:0 near:0");
     EXPECT_EQ(run(SortingCriteria::None), "far:0 near:0 mid:0"); // culling order
@@ -196,14 +200,7 @@ TEST(DrawRenderers, ManyRenderersSortAsFew)
         rig.Quad(p.name.c_str(), 0, 0, 1, 1, float(p.depth))->sortingOrder = p.sortingOrder;
         placed.push_back(p);
     }
-    auto run = [&](SortingCriteria criteria) {
-        auto settings = Tags({"A"}, criteria);
-        rig.feature->pass->run = [settings](RenderContext& ctx, RenderingData& d) {
-            ctx.DrawRenderers(*d.cullResults, settings, FilteringSettings(RenderQueueRange::all()));
-        };
-        rig.Frame();
-        return rig.Drawn();
-    };
+    auto run = [&](SortingCriteria criteria) { return DrawnSorted(rig, criteria); };
     auto expected = [&](auto less) {
         auto sorted = placed;
         std::stable_sort(sorted.begin(), sorted.end(), less);
