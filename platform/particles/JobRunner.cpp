@@ -314,7 +314,8 @@ void JobRunner::WorkerLoop()
     std::unique_lock lock(m_mutex);
     while (true)
     {
-        // Drop jobs whose batches are all claimed; take the first whose dependency is done.
+        // Drop jobs that are done (one whose batches are all claimed may still be running, and
+        // CompleteAll finds what it waits for in this queue); take the first ready job.
         JobRecord* job = nullptr;
         JobRecord* prev = nullptr;
         for (JobRecord* j = m_queueHead; j;)
@@ -325,7 +326,7 @@ void JobRunner::WorkerLoop()
                 // An empty job that waited on its dependency completes with it.
                 if (j->batches == 0 && ready && !j->done)
                     Finish(*j);
-                if (j->batches > 0 || j->done)
+                if (j->done)
                 {
                     JobRecord* next = j->nextInQueue;
                     (prev ? prev->nextInQueue : m_queueHead) = next;

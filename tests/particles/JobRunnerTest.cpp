@@ -108,7 +108,8 @@ TEST(NativeArray, ZeroedSharedByCopiesGrowsKeepingElementsAndChecksIndicesInDebu
 
 TEST(JobRunner, DroppedHandlesStillRunAndLargeBodiesWork)
 {
-    for (int workers : {0, 3})
+    // Rounds: CompleteAll once returned while a worker still ran a job's last claimed batch.
+    for (int workers : {0, 3, 3, 3, 3, 3, 3, 3, 3})
     {
         JobRunner runner(workers);
         std::atomic<int> sum{0};
