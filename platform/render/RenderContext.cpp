@@ -199,14 +199,19 @@ inline RenderTexture* RenderContext::resolve(const CommandBuffer::Target& t) con
     return nullptr;
 }
 
-void RenderContext::keepActive(RenderTexture* texture, const std::shared_ptr<Object>* owner)
+// A reference to `texture`: the buffer's kept `owner` when it is that texture (no weak lock).
+static std::shared_ptr<Object> Keep(RenderTexture* texture, const std::shared_ptr<Object>* owner)
 {
     if (!texture)
-        m_activeKept.reset();
-    else if (owner && owner->get() == texture)
-        m_activeKept = *owner;
-    else
-        m_activeKept = texture->shared_from_this();
+        return nullptr;
+    if (owner && owner->get() == texture)
+        return *owner;
+    return texture->shared_from_this();
+}
+
+void RenderContext::keepActive(RenderTexture* texture, const std::shared_ptr<Object>* owner)
+{
+    m_activeKept = Keep(texture, owner);
 }
 
 void RenderContext::BindTarget(const RenderTargetIdentifier& target)
@@ -305,13 +310,7 @@ void RenderContext::run(const CommandBuffer& buffer, const CommandBuffer::Comman
         RenderTexture* t = Resolve(c.source());
         auto& g = m_world.Global(c.property);
         if (g.texture.get() != t)
-        {
-            const std::shared_ptr<Object>* owner = buffer.kept(c.sourceKept);
-            if (t && owner && owner->get() == t)
-                g.texture = *owner;
-            else
-                g.texture = t ? t->shared_from_this() : nullptr;
-        }
+            g.texture = Keep(t, buffer.kept(c.sourceKept));
         return;
     }
     case RenderCommandKind::BeginSample:
